@@ -1,0 +1,48 @@
+// Files, opened per operation and closed on every path.
+//
+// A FileHandle is a POSIX descriptor; kNoFile (-1) means "none" and is what the open calls
+// return on failure. Reads and writes transfer all that was asked unless the file ends or an
+// error occurs; they return the count transferred, or -1 on error. Paths are native POSIX.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <vector>
+
+using FileHandle = int;
+constexpr FileHandle kNoFile = -1;
+
+FileHandle FileOpenRead(const std::string& path);
+FileHandle FileOpenReadWrite(const std::string& path);
+FileHandle FileCreate(const std::string& path);  // create, or truncate an existing file
+void FileClose(FileHandle file);
+
+long long FileRead(FileHandle file, void* buffer, std::size_t count);
+long long FileWrite(FileHandle file, const void* buffer, std::size_t count);
+// whence: 0 from the start, 1 from the current position, 2 from the end. New position or -1.
+long long FileSeek(FileHandle file, long long offset, int whence);
+long long FileTell(FileHandle file);
+long long FileLength(FileHandle file);  // size in bytes, position unchanged; -1 on error
+
+bool FileExists(const std::string& path);      // a regular file is there
+bool FileDelete(const std::string& path);
+std::string FileFullName(const std::string& path);  // absolute, normalised; path itself on failure
+
+// Whole-file helpers for small files and tests; false / empty on failure.
+bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
+bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data);
+
+// Closes its file when the scope ends, on every path.
+class ScopedFile {
+ public:
+  explicit ScopedFile(FileHandle f = kNoFile) : f_(f) {}
+  ~ScopedFile() { FileClose(f_); }
+  ScopedFile(const ScopedFile&) = delete;
+  ScopedFile& operator=(const ScopedFile&) = delete;
+  FileHandle get() const { return f_; }
+  bool ok() const { return f_ != kNoFile; }
+  void close() { FileClose(f_); f_ = kNoFile; }
+ private:
+  FileHandle f_;
+};
