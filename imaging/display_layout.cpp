@@ -1,0 +1,29 @@
+#include "imaging/display_layout.h"
+
+#include <algorithm>
+#include <cstdio>
+
+std::string ImageWindowTitle(const std::string& path, const BitmapInfoHeader& header,
+                             const char* formatName, bool coverShown) {
+  if (coverShown) return "Kavelund";
+  std::size_t cut = path.find_last_of("/\\:");
+  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  char size[64];
+  std::snprintf(size, sizeof size, "%dx%dx%s", header.biWidth, header.biHeight,
+                ColorCountText(header.biBitCount));
+  return "Kavelund (" + name + " " + size + " " + (formatName ? formatName : "") + ")";
+}
+
+Rect SpanRect(Point anchor, Point other) {
+  return Rect{std::min(anchor.x, other.x), std::min(anchor.y, other.y),
+              std::max(anchor.x, other.x), std::max(anchor.y, other.y)};
+}
+
+std::string SelectionLabel(const Rect& r) {
+  return std::to_string(static_cast<long long>(r.right) - r.left + 1) + "x" +
+         std::to_string(static_cast<long long>(r.bottom) - r.top + 1);
+}
+
+ScrollMaxima ScrollRangeMaxima(int extentWidth, int extentHeight, int clientWidth, int clientHeight) {
+  return ScrollMaxima{std::max(0, extentWidth - clientWidth), std::max(0, extentHeight - clientHeight)};
+}

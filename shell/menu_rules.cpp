@@ -1,0 +1,57 @@
+#include "shell/menu_rules.h"
+
+#include "shell/command_ids.h"
+#include "shell/image_state.h"
+#include "imaging/packed_dib.h"
+#include "shell/messages.h"
+
+std::vector<MenuItemState> MenuEnableStates(const MenuState& s) {
+  const bool img = s.imageLoaded;
+  return {
+      {CMD_PRINT, img},
+      {CMD_SAVE, img},
+      {CMD_COPY, img},
+      {CMD_EXPAND_IMAGE, img},
+      {CMD_CATALOG_IMAGE, img},
+      {CMD_MOVE_COPY, img},
+      {CMD_DELETE, img},
+      {CMD_PASTE, img && s.clipboardHasDib},
+      {CMD_PASTE_PALETTE, img && s.clipboardHasPalette},
+      {CMD_CLEAR, img || s.viewWindow},
+      {CMD_TECH_INFO, s.techInfoLog},
+      {CMD_CROP, img && s.selection},
+      {CMD_CUT, img && s.selection},
+      {CMD_UNDO, img && s.undoDib},
+      {CMD_RESIZE_IMAGE, img && s.deviceBitmap},
+      {CMD_CHANGE_PALETTE, s.paletteDevice && img},
+      {CMD_GRAY_PALETTE, s.paletteDevice && img},
+      {CMD_RESTORE_PALETTE, s.paletteDevice && s.savedPalette && img && s.bitCount != 24},
+      {CMD_SLIDE_VIEW, !s.slideView},
+      {CMD_NORMAL_VIEW, s.slideView},
+      {CMD_PLAY_IMAGE, s.gifFrameList},
+  };
+}
+
+std::vector<MenuItemState> MenuCheckStates() {
+  return {
+      {CMD_DIB_TO_SCREEN, DibToScreen != 0},
+      {CMD_TRANSPARENT, BackgroundMode == 1},
+      {CMD_SOLID_BACKGROUND, SolidBackground != 0},
+      {CMD_DISPLAY_WARNINGS, DisplayWarnings != 0},
+      {CMD_SINGLE_STEP_PLAY, SingleStepPlay != 0},
+  };
+}
+
+MenuState CurrentMenuState() {
+  MenuState s;
+  s.imageLoaded = ImageLoaded != 0;
+  s.techInfoLog = TechInfoLog != 0;
+  s.selection = !Selection.empty();
+  s.undoDib = UndoDib != 0;
+  s.deviceBitmap = DeviceBitmap != 0;
+  s.savedPalette = SavedPalette != 0;
+  s.gifFrameList = GifFrameList != 0;
+  BitmapInfoHeader h;
+  if (CurrentHeader && DibInfo(CurrentHeader, &h)) s.bitCount = h.biBitCount;
+  return s;
+}
