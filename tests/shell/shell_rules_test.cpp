@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <map>
 
 #include "shell/command_ids.h"
@@ -191,4 +193,16 @@ TEST(QuerySaveChanges, AnswersDecideWhetherToGoOn) {
   CurrentFileName.clear();
   PostCommandToWindow = oldPost;
   SetMessagePresenter(old);
+}
+
+TEST(HelpTopics, EveryContextHasItsPage) {
+  const std::string dir = std::string(KV_SOURCE_DIR) + "/resources/help/";
+  for (int context : AllHelpContexts()) {
+    std::ifstream page(dir + std::to_string(context) + ".html");
+    std::stringstream text;
+    text << page.rdbuf();
+    EXPECT_NE(text.str().find("<h1>"), std::string::npos) << "topic " << context;
+  }
+  for (const char* name : {"index.html", "keys.html", "using_help.html"})
+    EXPECT_TRUE(std::ifstream(dir + name).good()) << name;
 }
