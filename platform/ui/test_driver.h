@@ -1,0 +1,62 @@
+// Driving windows and dialogs from tests, without a display (QT_QPA_PLATFORM=offscreen).
+//
+// Modal dialogs block their caller, so a test queues what to do with each dialog before
+// starting it: OnNextDialog(fn) runs fn once the next dialog (modal or modeless, message
+// boxes included) is initialised and shown. fn receives the dialog's handle, reads and
+// changes its controls with the calls below, and typically ends it with PressButton or
+// PressKey. Handlers queued in order serve dialogs in the order they open (a nested
+// dialog opened from within a handler takes the next one).
+//
+//   OnNextDialog([](WindowHandle dlg) {
+//     EXPECT_EQ(GetDialogItemText(dlg, 1), "&Yes");
+//     PressButton(dlg, 3);
+//   });
+//   EXPECT_EQ(ErrMsgHelp(0, 5013, 0x05, "", "Question", "Save?"), 4);
+//
+// A modal dialog that is still open after its handler returned (and has no further
+// handler) is ended with -1 so a failing test does not hang; DialogsEndedByDriver() counts
+// them so the test can assert it is 0.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/ui/window_messages.h"
+
+void OnNextDialog(std::function<void(WindowHandle dialog)> handler);
+// Drops handlers that were not used (call at the end of a test).
+int ClearDialogHandlers();
+int DialogsEndedByDriver();
+
+// Controls by id.
+bool PressButton(WindowHandle dialog, int id);      // a click: as the user would
+bool IsControlVisible(WindowHandle dialog, int id); // would be visible when the dialog is
+bool IsControlEnabled(WindowHandle dialog, int id);
+// Types text into the focused-by-this-call control key by key, so subclass procedures and
+// length limits see each character.
+bool TypeText(WindowHandle dialog, int id, const std::string& text);
+// A key (KEY_... with ACCEL_ modifier bits of resources/menu_data.h) to the dialog's
+// control `id`, or to the dialog itself when id is 0 (Escape, Enter).
+bool PressKey(WindowHandle dialog, int id, int key, std::uint8_t modifiers = 0);
+// Selects a list or combo item as the user would (with the selection-change notice), or
+// double-clicks it.
+bool SelectListItem(WindowHandle dialog, int id, int index);
+bool DoubleClickListItem(WindowHandle dialog, int id, int index);
+// Selected text of an edit control.
+std::string SelectedText(WindowHandle dialog, int id);
+
+// Windows.
+// Key and mouse input to a window as the user would give it (through the loop's routing:
+// accelerators of the window given to SetTestAccelerators first).
+bool SendKeyToWindow(WindowHandle window, int key, std::uint8_t modifiers = 0);
+void SetTestAccelerators(WindowHandle window, std::uint32_t accelerators);
+bool ClickWindow(WindowHandle window, int x, int y, bool right = false, bool dbl = false);
+// Pixel of the window's picture (client coordinates) as 0x00RRGGBB; 0xFFFFFFFF outside.
+std::uint32_t WindowPixel(WindowHandle window, int x, int y);
+// Pixel of a control as it is drawn on screen (owner-drawn buttons, meter), 0x00RRGGBB.
+std::uint32_t ControlPixel(WindowHandle dialog, int id, int x, int y);
+
+// Effects the platform produces.
+int BeepCount();
+std::string ClipboardText();
+void SetClipboardTextForTest(const std::string& text);
