@@ -16,6 +16,7 @@
 //                              or of blue, green, red (core header)
 //   bfOffBits pixel data       rows bottom-up, each padded to 4 bytes, or an RLE 8 / RLE 4
 //                              stream of biSizeImage bytes
+#include <algorithm>
 #include <cstring>
 
 #include "formats/bmp/bmp_format.h"
@@ -103,13 +104,10 @@ MemHandle BmpReadInfo(FileHandle file) {
   h.biClrUsed = n;
 
   std::uint64_t fullSize = DibRowStride(h.biWidth, h.biBitCount) * std::uint64_t(h.biHeight);
+  if (fullSize > 0xFFFFFFFFu) return 0;  // the rows could never be held, compressed or not
   if (h.biCompression == BI_RGB) {
     // Uncompressed rows always occupy stride x height bytes in memory, whatever the header
     // claims, so that no later reader of the block runs past its end.
-    if (fullSize > 0xFFFFFFFFu) return 0;
-    h.biSizeImage = static_cast<std::uint32_t>(fullSize);
-  } else if (h.biSizeImage == 0) {
-    if (fullSize > 0xFFFFFFFFu) return 0;
     h.biSizeImage = static_cast<std::uint32_t>(fullSize);
   }
 
@@ -134,12 +132,17 @@ MemHandle BmpReadInfo(FileHandle file) {
   }
   if (offBits != 0 && FileSeek(file, start + offBits, 0) < 0) return 0;
 
-  // A compressed stream cannot be longer than what is left of the file.
+  // A compressed stream cannot be longer than what is left of the file; a stream without a
+  // size is the rest of the file (an RLE stream may be longer than the rows it encodes).
   if (h.biCompression != BI_RGB) {
     long long length = FileLength(file), pos = FileTell(file);
     if (length < 0 || pos < 0) return 0;
-    long long left = length > pos ? length - pos : 0;
-    if (left < static_cast<long long>(h.biSizeImage)) h.biSizeImage = static_cast<std::uint32_t>(left);
+    long long left = length > pos ? std::min(length - pos, 0xFFFFFFFFll) : 0;
+    if (h.biSizeImage == 0 || left < static_cast<long long>(h.biSizeImage))
+      h.biSizeImage = static_cast<std::uint32_t>(left);
+    // A size of 0 would read as "stride x height" later; a file with no stream left gets
+    // two zero bytes, an end of line, which leaves every pixel at index 0.
+    if (h.biSizeImage < 2) h.biSizeImage = 2;
   }
   WriteInfoHeader(bytes, h);
   SetFormatName(ReadFormatName(h.biCompression));

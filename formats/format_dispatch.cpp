@@ -1,0 +1,62 @@
+#include "formats/format_dispatch.h"
+
+#include <cctype>
+#include <cstring>
+
+#include "formats/bmp/bmp_format.h"
+#include "formats/format_contract.h"
+
+namespace {
+
+// The first row is the default reader for unknown extensions.
+const ImageReaderRow kReaders[] = {
+    {"BMP DIB RLE", BmpReadInfo, [](WindowHandle, const std::string& name) { return BmpReadDib(name); }},
+};
+
+// Rows after the first are tried in this order: GIF, Targa, IFF, PCX, TIFF. The first row
+// (BMP, which also writes RLE 4 and RLE 8 by the block's compression) is the fallback.
+const ImageWriterRow kWriters[] = {
+    {0, [](const std::string& name, MemHandle dib, std::uint16_t) { return BmpWrite(name, dib); }},
+};
+
+bool ExtensionListed(const char* list, const std::string& ext) {
+  std::size_t n = ext.size();
+  for (const char* p = list; *p;) {
+    while (*p == ' ') ++p;
+    const char* end = p;
+    while (*end && *end != ' ') ++end;
+    if (n > 0 && std::size_t(end - p) == n) {
+      bool same = true;
+      for (std::size_t i = 0; i < n && same; ++i)
+        same = std::toupper(static_cast<unsigned char>(ext[i])) == static_cast<unsigned char>(p[i]);
+      if (same) return true;
+    }
+    p = end;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::string FileExtension(const std::string& fileName) {
+  std::size_t dot = fileName.find_last_of('.');
+  std::size_t slash = fileName.find_last_of('/');
+  if (dot != std::string::npos && dot > 0 && (slash == std::string::npos || dot > slash))
+    return fileName.substr(dot + 1);
+  return fileName.size() > 1 ? fileName.substr(1) : std::string();
+}
+
+const ImageReaderRow& FindImageReader(const std::string& fileName) {
+  std::string ext = FileExtension(fileName);
+  for (const ImageReaderRow& row : kReaders) {
+    if (ExtensionListed(row.extensions, ext)) return row;
+  }
+  return kReaders[0];
+}
+
+const ImageWriterRow& FindImageWriter(std::uint16_t saveFlags) {
+  for (const ImageWriterRow& row : kWriters) {
+    if (row.formatBit && (saveFlags & row.formatBit)) return row;
+  }
+  return kWriters[0];
+}
