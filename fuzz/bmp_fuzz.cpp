@@ -1,0 +1,34 @@
+// Feeds arbitrary bytes to the BMP reader: the header pass and the pixel pass.
+// The bytes live in an anonymous in-memory file, so the reader runs on a real descriptor
+// exactly as it does on disk, without touching the file system.
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "formats/bmp/bmp_format.h"
+#include "imaging/packed_dib.h"
+#include "platform/core/file_io.h"
+#include "platform/core/memory.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  MemSetLimit(64u << 20);
+  ScopedFile file(memfd_create("bmp_fuzz", MFD_CLOEXEC));
+  if (!file.ok() || FileWrite(file.get(), data, size) != static_cast<long long>(size)) return 0;
+
+  FileSeek(file.get(), 0, 0);
+  MemFree(BmpReadInfo(file.get()));
+
+  FileSeek(file.get(), 0, 0);
+  ScopedMem dib(BmpReadDibFromFile(file.get()));
+  if (dib.get()) {
+    // The block must describe itself: header, table and pixel part all inside it.
+    BitmapInfoHeader h;
+    auto block = MemLock(dib.get());
+    if (!DibInfo(dib.get(), &h) || DibBitsOffset(block) == 0 ||
+        std::uint64_t(DibBitsOffset(block)) + h.biSizeImage != block.size())
+      __builtin_trap();
+  }
+  return 0;
+}
