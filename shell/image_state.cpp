@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/core/drawing.h"
 #include "platform/core/memory.h"
 #include "shell/messages.h"
 
@@ -37,8 +38,6 @@ int ProtectedMode = 1;
 
 void (*ReleaseGifFrameList)() = nullptr;
 void (*ReleaseTiffImag)() = nullptr;
-void (*DeleteBitmapObject)(BitmapHandle) = nullptr;
-void (*DeletePaletteObject)(PaletteHandle) = nullptr;
 void (*ResetPaletteAdjustment)() = nullptr;
 
 void SetFormatName(const char* name) {
@@ -47,11 +46,9 @@ void SetFormatName(const char* name) {
 }
 
 void ClearImage() {
-  if (DeletePaletteObject) {
-    DeletePaletteObject(CurrentPalette);
-    DeletePaletteObject(SavedPalette);
-  }
-  if (DeleteBitmapObject) DeleteBitmapObject(DeviceBitmap);
+  DeleteLogPalette(CurrentPalette);
+  DeleteLogPalette(SavedPalette);
+  DeleteDeviceBitmap(DeviceBitmap);
   CurrentPalette = SavedPalette = 0;
   DeviceBitmap = 0;
 

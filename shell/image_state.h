@@ -46,9 +46,6 @@ extern int ProtectedMode;  // always 1 on this platform: every load runs the pix
 // The format registers its release routine once; ClearImage calls each that is set.
 extern void (*ReleaseGifFrameList)();
 extern void (*ReleaseTiffImag)();
-// Bitmaps and palettes are drawing-model objects; ClearImage deletes them through these.
-extern void (*DeleteBitmapObject)(BitmapHandle);
-extern void (*DeletePaletteObject)(PaletteHandle);
 // Resets the palette adjustment of the palette commands.
 extern void (*ResetPaletteAdjustment)();
 
