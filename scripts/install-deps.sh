@@ -9,6 +9,7 @@ PACKAGES=(
   fonts-dejavu-core
   xvfb xauth
   imagemagick netpbm libtiff-tools giflib-tools python3 python3-pil
+  time
 )
 
 missing=()
