@@ -5,12 +5,14 @@
 
 #include "formats/bmp/bmp_format.h"
 #include "formats/format_contract.h"
+#include "formats/gif/gif_reader.h"
 
 namespace {
 
 // The first row is the default reader for unknown extensions.
 const ImageReaderRow kReaders[] = {
     {"BMP DIB RLE", BmpReadInfo, [](WindowHandle, const std::string& name) { return BmpReadDib(name); }},
+    {"GIF", [](FileHandle f) { return GifReadInfo(f, 0); }, GifReadDib},
 };
 
 // Rows after the first are tried in this order: GIF, Targa, IFF, PCX, TIFF. The first row

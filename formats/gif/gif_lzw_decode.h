@@ -1,0 +1,56 @@
+// Variable-code-width LZW decoding of one GIF image's data sub-blocks.
+//
+// The data of an image is a minimum code size byte b followed by sub-blocks (a length byte
+// 1-255 and that many bytes, ended by a zero length) holding codes packed least significant
+// bit first. Codes start b + 1 bits wide; 2^b clears the table, 2^b + 1 ends the data, and
+// every code after the first that follows a clear adds one string to the table. The width
+// grows by one bit when the next free code reaches 2^width, up to 12 bits. When all 4096
+// codes are in use, decoding goes on with the table as it is until a clear code comes.
+#pragma once
+#include <cstdint>
+
+#include "formats/gif/gif_source.h"
+
+constexpr int kGifMaxCodes = 4096;
+// The longest string the table can hold is one byte per table entry, so a stack of 4096
+// bytes holds every string a valid stream can make.
+constexpr int kGifStackSize = 4096;
+
+struct GifLzwDecoder {
+  GifSource* source = nullptr;
+  std::uint16_t prefix[kGifMaxCodes] = {};
+  std::uint8_t suffix[kGifMaxCodes] = {};
+  // The current string, stored from stack[top] to the end of the array in output order.
+  std::uint8_t stack[kGifStackSize] = {};
+  int top = kGifStackSize;
+
+  std::uint32_t bitBuffer = 0;
+  int bitsHeld = 0;
+  int subBlockLeft = 0;
+
+  int minCodeSize = 0;
+  int codeWidth = 0;
+  int clearCode = 0;
+  int endCode = 0;
+  int firstFree = 0;
+  int nextFree = 0;
+  int codeLimit = 0;
+  int prevCode = -1;  // -1: no string yet since the start or the last clear code
+  int firstChar = 0;
+
+  bool ended = false;             // the end code, or the end of the data, was reached
+  bool terminatorRead = false;    // the zero length that ends the sub-blocks was consumed
+};
+
+// True for the minimum code sizes the decoder accepts (1 to 11; 12 would put the clear code
+// past the table).
+bool GifLzwCodeSizeValid(int minCodeSize);
+// Prepares the decoder for an image with minimum code size b (which must be valid).
+void GifLzwStart(GifLzwDecoder& d, GifSource* source, int minCodeSize);
+// The next code from the sub-blocks; the end code when the sub-blocks end.
+int GifReadCode(GifLzwDecoder& d);
+// Decodes the next string onto the stack (only when the stack is empty). False at the end of
+// the data or for a broken stream; "Invalid stack pointer" / "Invalid stack" go to the log.
+bool GifNextString(GifLzwDecoder& d);
+// Bytes of the current string not yet taken.
+inline int GifStringLeft(const GifLzwDecoder& d) { return kGifStackSize - d.top; }

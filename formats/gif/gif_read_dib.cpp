@@ -1,0 +1,627 @@
+// Pixel pass of the GIF reader: paints every image of the file into one canvas.
+//
+// After the header (see gif_read_info.cpp) come blocks, each introduced by one byte:
+//   "!" (0x21) extension: a label byte, then sub-blocks ended by a zero length. Labels acted on:
+//       0xF9 graphic control: one 4-byte sub-block: u8 flags (bits 2-4 disposal, bit 1 user
+//            input, bit 0 transparent colour given), u16 delay in hundredths, u8 transparent
+//            index
+//       0x01 plain text: a 12-byte first sub-block: u16 grid left, top, width, height, u8 cell
+//            width, cell height, foreground index, background index; then the text
+//       0xFE comment: text sub-blocks
+//       anything else is skipped sub-block by sub-block
+//   "," (0x2C) image: descriptor (see gif_read_info.cpp), local colour table, u8 LZW minimum
+//       code size, data sub-blocks (gif_lzw_decode.h) ended by a zero length
+//   ";" (0x3B) trailer
+//
+// The canvas keeps the depth the header pass chose. Its colour table is the merged palette:
+// each image's colours are looked up in it and added when new, and the image's pixels are
+// stored through the resulting index map. A canvas can index only 2, 16 or 256 colours; a
+// colour that finds no free entry is stored as the nearest colour already there.
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "formats/gif/gif_frames.h"
+#include "formats/gif/gif_lzw_decode.h"
+#include "formats/gif/gif_read_internal.h"
+#include "formats/gif/gif_source.h"
+#include "platform/core/byte_order.h"
+#include "formats/gif/gif_reader.h"
+#include "imaging/packed_dib.h"
+#include "platform/core/drawing.h"
+#include "platform/core/memory.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+
+namespace {
+
+struct ImageDesc {
+  int left = 0;
+  int top = 0;
+  int width = 0;
+  int height = 0;
+  int flags = 0;
+};
+
+// Working state of one pixel pass.
+struct GifDecode {
+  GifSource src;
+  GifScreen screen;
+  std::string name;
+
+  // The PackedDib under construction. While decoding, the colour table has room for every
+  // entry the depth can index, so the pixel rows never move; they move once at the end.
+  MemHandle dib = 0;
+  int bits = 8;
+  int capacity = 256;
+  std::size_t stride = 0;
+  std::size_t pixelOffset = 0;
+
+  PaletteEntry working[256];
+  int count = 0;
+  PaletteEntry base[256];
+  int baseCount = 0;
+  std::uint8_t remap[256];
+  bool colorsChanged = false;  // the colour table differs from CurrentHeader's copy
+  bool paletteShrank = false;  // a new palette started; older pixels may lie beyond it
+
+  std::uint8_t pending[4] = {};  // graphic control: flags, delay (u16), transparent index
+  int imageCount = 0;
+  bool firstInterlaced = false;
+  std::size_t bitmapBudget = 0;  // bytes of frame bitmaps still allowed
+  bool frameListFull = false;
+  bool cancelled = false;
+
+  std::string title;
+  std::string description;
+  std::unique_ptr<GifLzwDecoder> lzw;
+
+  std::uint8_t* Row(int r) {
+    return MemLock(dib).data() + pixelOffset + std::size_t(screen.height - 1 - r) * stride;
+  }
+};
+
+int PixelAt(const std::uint8_t* row, int bits, int x) {
+  if (bits == 8) return row[x];
+  if (bits == 4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
+  return (row[x >> 3] >> (7 - (x & 7))) & 1;
+}
+
+// A device bitmap of a rectangle of the canvas in its current colours; 0 when the size is
+// empty or the frames' bitmap budget is spent.
+BitmapHandle CanvasBitmap(GifDecode& g, int left, int top, int width, int height) {
+  if (width <= 0 || height <= 0) return 0;
+  std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
+  if (bytes > g.bitmapBudget) return 0;
+  BitmapHandle bmp = CreateDeviceBitmap(width, height);
+  if (!bmp) return 0;
+  g.bitmapBudget -= bytes;
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) {
+    const PaletteEntry& e = g.working[i < g.count ? i : 0];
+    lut[i] = g.count ? PixelFromRgb(e.red, e.green, e.blue) : PixelFromRgb(0, 0, 0);
+  }
+  std::uint32_t* px = DeviceBitmapPixels(bmp).data();
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* row = g.Row(top + y);
+    std::uint32_t* out = px + std::size_t(y) * std::size_t(width);
+    if (g.bits == 8) {
+      for (int x = 0; x < width; ++x) out[x] = lut[row[left + x]];
+    } else {
+      for (int x = 0; x < width; ++x) out[x] = lut[PixelAt(row, g.bits, left + x)];
+    }
+  }
+  return bmp;
+}
+
+PaletteHandle WorkingPaletteCopy(const GifDecode& g) {
+  if (g.count <= 0) return 0;
+  return CreatePaletteFromEntries(std::span<const PaletteEntry>(g.working, std::size_t(g.count)));
+}
+
+// Adds a frame to GifFrameList; the frame's objects are deleted when it cannot be kept.
+void AddFrame(GifDecode& g, const GifFrame& frame) {
+  if (GifAppendFrame(GifFrameList, frame)) return;
+  if (!g.frameListFull) TechInfoPrintf("Frame list full\r\n");
+  g.frameListFull = true;
+  if (frame.kind == kGifFrameText) MemFree(frame.content);
+  else DeleteDeviceBitmap(frame.content);
+  DeleteLogPalette(frame.palette);
+}
+
+// Creates GifFrameList with frame 0, the first picture as a whole, when it does not exist.
+void EnsureFrameList(GifDecode& g) {
+  if (GifFrameList) return;
+  GifFrameList = GifNewFrameList();
+  if (!GifFrameList) return;
+  ReleaseGifFrameList = GifReleaseFrameList;
+  GifFrame f;
+  f.kind = kGifFrameImage;
+  f.width = std::uint16_t(g.screen.width);
+  f.height = std::uint16_t(g.screen.height);
+  f.interlaced = g.firstInterlaced ? 1 : 0;
+  f.content = CanvasBitmap(g, 0, 0, g.screen.width, g.screen.height);
+  if (!f.content) TechInfoPrintf("Could not create bitmap\r\n");
+  f.palette = WorkingPaletteCopy(g);
+  AddFrame(g, f);
+}
+
+// The canvas's colours changed: CurrentPalette and CurrentHeader follow them.
+void SetCanvasColours(GifDecode& g) {
+  if (!g.colorsChanged) return;
+  g.colorsChanged = false;
+  PaletteHandle pal = WorkingPaletteCopy(g);
+  if (pal) {
+    DeleteLogPalette(CurrentPalette);
+    CurrentPalette = pal;
+  } else {
+    ReportError("Create palette failed");
+  }
+  MemHandle header = MemAlloc(40 + std::size_t(g.count) * 4);
+  if (!header) return;
+  auto block = MemLock(header);
+  BitmapInfoHeader h = ReadInfoHeader(MemLock(g.dib));
+  h.biClrUsed = h.biClrImportant = std::uint32_t(g.count);
+  WriteInfoHeader(block, h);
+  for (int i = 0; i < g.count; ++i) {
+    block[40 + i * 4 + 0] = g.working[i].blue;
+    block[40 + i * 4 + 1] = g.working[i].green;
+    block[40 + i * 4 + 2] = g.working[i].red;
+    block[40 + i * 4 + 3] = 1;
+  }
+  if (CurrentHeader != CurrentDib) MemFree(CurrentHeader);
+  CurrentHeader = header;
+}
+
+int NearestEntry(const GifDecode& g, int r, int gr, int b) {
+  int best = 0;
+  long bestDist = -1;
+  for (int i = 0; i < g.count; ++i) {
+    long dr = g.working[i].red - r, dg = g.working[i].green - gr, db = g.working[i].blue - b;
+    long dist = dr * dr + dg * dg + db * db;
+    if (bestDist < 0 || dist < bestDist) { bestDist = dist; best = i; }
+  }
+  return best;
+}
+
+// Maps an image's colour table (m entries, red/green/blue) into the canvas palette and
+// returns how many colours were added. Index values beyond the table map to entry 0.
+int MergeColours(GifDecode& g, const std::uint8_t* rgb, int m) {
+  int added = 0;
+  for (int i = 0; i < m && i < 256; ++i) {
+    std::uint8_t r = rgb[i * 3], gr = rgb[i * 3 + 1], b = rgb[i * 3 + 2];
+    int found = -1;
+    for (int j = 0; j < g.count; ++j) {
+      if (g.working[j].red == r && g.working[j].green == gr && g.working[j].blue == b) {
+        found = j;
+        break;
+      }
+    }
+    if (found < 0 && g.count < g.capacity) {
+      g.working[g.count] = PaletteEntry{r, gr, b, 0};
+      found = g.count++;
+      ++added;
+      g.colorsChanged = true;
+    }
+    if (found < 0) found = NearestEntry(g, r, gr, b);
+    g.remap[i] = std::uint8_t(found);
+  }
+  for (int i = m; i < 256; ++i) g.remap[i] = 0;
+  return added;
+}
+
+void LocalColourTable(GifDecode& g, const ImageDesc& d) {
+  int m = 2 << (d.flags & 7);
+  std::uint8_t rgb[768];
+  g.src.Read(rgb, std::size_t(m) * 3);
+  TechInfoPrintf("Local Color Table: %d colors\r\n", m);
+  if (d.left == 0 && d.top == 0 && d.width == g.screen.width && d.height == g.screen.height) {
+    if (g.count) g.paletteShrank = true;
+    g.count = 0;
+    g.colorsChanged = true;
+    TechInfoPrintf("Creating new palette\r\n");
+  }
+  bool wasFull = g.count >= g.capacity;
+  int added = MergeColours(g, rgb, m);
+  if (wasFull) return;  // nothing could change; the index map is all that was needed
+  TechInfoPrintf("Added %d entries; Palette size is now %d\r\n", added, g.count);
+  SetCanvasColours(g);
+}
+
+// An image without its own colour table uses the file's base colours: they are merged like
+// a local table, so the colours of pixels painted before stay in the palette.
+void BaseColourTable(GifDecode& g) {
+  std::uint8_t rgb[768];
+  for (int i = 0; i < g.baseCount; ++i) {
+    rgb[i * 3] = g.base[i].red;
+    rgb[i * 3 + 1] = g.base[i].green;
+    rgb[i * 3 + 2] = g.base[i].blue;
+  }
+  MergeColours(g, rgb, g.baseCount);
+  SetCanvasColours(g);
+}
+
+// Stores the pixels of the current string into a canvas row from column x on; returns how
+// many were stored (at most n).
+int StorePixels(GifDecode& g, std::uint8_t* row, int x, int n) {
+  GifLzwDecoder& d = *g.lzw;
+  int take = std::min(n, GifStringLeft(d));
+  const std::uint8_t* s = d.stack + d.top;
+  if (g.bits == 8) {
+    std::uint8_t* out = row + x;
+    for (int i = 0; i < take; ++i) out[i] = g.remap[s[i]];
+  } else if (g.bits == 4) {
+    for (int i = 0; i < take; ++i) {
+      int col = x + i;
+      std::uint8_t v = g.remap[s[i]] & 15;
+      std::uint8_t& byte = row[col >> 1];
+      byte = (col & 1) ? std::uint8_t((byte & 0xF0) | v) : std::uint8_t((byte & 0x0F) | (v << 4));
+    }
+  } else {
+    for (int i = 0; i < take; ++i) {
+      int col = x + i;
+      std::uint8_t mask = std::uint8_t(0x80 >> (col & 7));
+      std::uint8_t& byte = row[col >> 3];
+      byte = (g.remap[s[i]] & 1) ? std::uint8_t(byte | mask) : std::uint8_t(byte & ~mask);
+    }
+  }
+  d.top += take;
+  return take;
+}
+
+// Decodes one row of the image; false when the data ran out or broke.
+bool DecodeRow(GifDecode& g, const ImageDesc& d, int r) {
+  std::uint8_t* row = g.Row(r);
+  int x = 0;
+  while (x < d.width) {
+    if (GifStringLeft(*g.lzw) == 0 && !GifNextString(*g.lzw)) return false;
+    x += StorePixels(g, row, d.left + x, d.width - x);
+  }
+  return true;
+}
+
+void DecodeImage(GifDecode& g, const ImageDesc& d, bool interlaced) {
+  int b = g.src.ReadByte();
+  TechInfoPrintf("Image bitcount: %d, Bits per pixel: %d\r\n", g.bits, b);
+  GifLzwDecoder& lzw = *g.lzw;
+  if (!GifLzwCodeSizeValid(b)) {
+    TechInfoPrintf("Invalid code size %d\r\n", b);
+    g.src.SkipSubBlocks();
+    lzw.subBlockLeft = 0;
+    lzw.terminatorRead = true;
+    return;
+  }
+  GifLzwStart(lzw, &g.src, b);
+  TechInfoPrintf(interlaced ? "Interlaced file\r\n" : "Non-interlaced file\r\n");
+  static const int kStart[4] = {0, 4, 2, 1};
+  static const int kStep[4] = {8, 8, 4, 2};
+  int passes = interlaced ? 4 : 1;
+  std::uint32_t done = 0;
+  for (int p = 0; p < passes; ++p) {
+    int step = interlaced ? kStep[p] : 1;
+    for (int r = interlaced ? kStart[p] : 0; r < d.height; r += step) {
+      if (!DecodeRow(g, d, d.top + r)) {
+        TechInfoPrintf("Premature EOF\r\n");
+        if (!interlaced) return;
+        break;
+      }
+      if (!StatusProgress(++done, std::uint32_t(d.height))) {
+        g.cancelled = true;
+        return;
+      }
+    }
+  }
+}
+
+// Reads an image block (after its ","). False when the block loop must end.
+bool ReadImage(GifDecode& g) {
+  std::uint8_t raw[9];
+  g.src.Read(raw, 9);
+  ImageDesc d{GetU16LE(raw), GetU16LE(raw + 2), GetU16LE(raw + 4), GetU16LE(raw + 6), raw[8]};
+  ++g.imageCount;
+  if (g.imageCount >= 2) {
+    int o = g.imageCount - 1;
+    char text[300];
+    std::snprintf(text, sizeof text, "Reading Overlay %d: %s", o, g.name.c_str());
+    StatusSetText(111, text);
+    StatusProgress(0, 1);
+    TechInfoPrintf("Image Overlay #%d\r\n", o);
+    EnsureFrameList(g);
+  }
+  TechInfoPrintf("Image data:left = %d, top = %d, width = %d, height = %d\r\n", d.left, d.top,
+                 d.width, d.height);
+  if (d.left + d.width > g.screen.width || d.top + d.height > g.screen.height) {
+    TechInfoPrintf("Overlay extends outside of main image - not processed\r\n");
+    if (d.flags & 0x80) g.src.Skip(std::size_t(3) * (2 << (d.flags & 7)));
+    g.src.ReadByte();
+    g.src.SkipSubBlocks();
+    return true;
+  }
+  bool interlaced = (d.flags & 0x40) != 0;
+  if (g.imageCount == 1) g.firstInterlaced = interlaced;
+  if (d.flags & 0x80) LocalColourTable(g, d);
+  else BaseColourTable(g);
+
+  DecodeImage(g, d, interlaced);
+  GifLzwDecoder& lzw = *g.lzw;
+  g.src.Skip(std::size_t(lzw.subBlockLeft));
+  lzw.subBlockLeft = 0;
+
+  if (GifFrameList) {
+    GifFrame f;
+    f.kind = kGifFrameImage;
+    f.palette = WorkingPaletteCopy(g);
+    f.content = CanvasBitmap(g, d.left, d.top, d.width, d.height);
+    if (!f.content) TechInfoPrintf("Could not create bitmap\r\n");
+    f.top = std::uint16_t(d.top);
+    f.left = std::uint16_t(d.left);
+    f.width = std::uint16_t(d.width);
+    f.height = std::uint16_t(d.height);
+    f.disposal = std::uint8_t((g.pending[0] >> 2) & 7);
+    f.userInput = (g.pending[0] & 2) ? 2 : 0;
+    f.transparent = (g.pending[0] & 1) ? 1 : 0;
+    f.delay = std::int32_t(GetU16LE(g.pending + 1)) * 10;
+    f.transparentIndex = g.pending[3];
+    f.interlaced = interlaced ? 1 : 0;
+    if (g.screen.signature[4] == '7') f.delay = -1;
+    AddFrame(g, f);
+  }
+  std::memset(g.pending, 0, sizeof g.pending);
+
+  // The zero length that ends the data should follow. One stray sub-block is passed over.
+  if (g.cancelled || lzw.terminatorRead) return true;
+  std::uint8_t b = g.src.ReadByte();
+  if (b == 0) return true;
+  g.src.Skip(b);
+  if (g.src.ReadByte() != 0) {
+    TechInfoPrintf("Invalid end of file\r\n");
+    return false;
+  }
+  return true;
+}
+
+const char* DisposalName(int method) {
+  switch (method) {
+    case 0: case 2: case 3: return "None";
+    case 1: return "Keep";
+    default: return "Unknown";
+  }
+}
+
+void GraphicControl(GifDecode& g) {
+  for (;;) {
+    std::uint8_t len = g.src.ReadByte();
+    if (len == 0) break;
+    std::uint8_t data[255];
+    g.src.Read(data, len);
+    std::memcpy(g.pending, data, std::min<std::size_t>(len, 4));
+  }
+  int flags = g.pending[0];
+  TechInfoPrintf(
+      "Graphics Rendering block read\r\n delay = %d, disposal=%s\r\n input expected = %s, "
+      "transparent =%s\r\n",
+      GetU16LE(g.pending + 1), DisposalName((flags >> 2) & 7), (flags & 2) ? "Yes" : "NO",
+      (flags & 1) ? "Yes" : "NO");
+}
+
+bool IsWordChar(std::uint8_t c) { return c > 0x20 && c < 0x7F; }
+
+void PlainText(GifDecode& g) {
+  std::uint8_t hdr[12] = {};
+  std::uint8_t len = g.src.ReadByte();
+  std::uint8_t first[255];
+  g.src.Read(first, len);
+  std::memcpy(hdr, first, std::min<std::size_t>(len, 12));
+  int gridLeft = GetU16LE(hdr), gridTop = GetU16LE(hdr + 2);
+  int gridWidth = GetU16LE(hdr + 4), gridHeight = GetU16LE(hdr + 6);
+  int cellWidth = hdr[8], cellHeight = hdr[9];
+  TechInfoPrintf(
+      "Text Overlay: top=%d, left=%d, width=%d, height=%d\r\n char width=%d, height=%d\r\n",
+      gridTop, gridLeft, gridWidth, gridHeight, cellWidth, cellHeight);
+  if (len == 0) return;  // the extension ended with its first sub-block
+  EnsureFrameList(g);
+
+  // Characters per line; a zero cell width gives no line breaks.
+  int perLine = cellWidth ? gridWidth / cellWidth : 0;
+  std::string text;
+  for (;;) {
+    std::uint8_t n = g.src.ReadByte();
+    if (n == 0) break;
+    std::uint8_t chunk[255];
+    g.src.Read(chunk, n);
+    int column = 0;
+    for (int i = 0; i < n; ++i) {
+      std::uint8_t c = chunk[i];
+      if (c == 0) continue;  // the text is kept zero-terminated
+      if (perLine && column == perLine) {
+        if (!text.empty() && IsWordChar(c) && IsWordChar(std::uint8_t(text.back()))) text += ' ';
+        column = 0;
+      }
+      text += char(c);
+      ++column;
+    }
+  }
+  MemHandle block = MemAlloc(std::max<std::size_t>(256, text.size() + 1));
+  if (block) std::memcpy(MemLock(block).data(), text.data(), text.size());
+
+  GifFrame f;
+  f.kind = kGifFrameText;
+  f.disposal = std::uint8_t((g.pending[0] >> 2) & 7);
+  f.userInput = (g.pending[0] & 2) ? 2 : 0;
+  f.transparent = (g.pending[0] & 1) ? 1 : 0;
+  f.delay = std::int32_t(GetU16LE(g.pending + 1)) * 10;
+  f.transparentIndex = g.pending[3];
+  f.top = std::uint16_t(gridTop);
+  f.left = std::uint16_t(gridLeft);
+  f.width = std::uint16_t(gridWidth);
+  f.height = std::uint16_t(gridHeight);
+  f.textColor = hdr[10];
+  f.textBackground = hdr[11];
+  f.cellWidth = std::uint8_t(cellWidth);
+  f.cellHeight = std::uint8_t(cellHeight);
+  f.content = block;
+  if (GifFrameList) AddFrame(g, f);
+  else MemFree(block);
+
+  g.title += text;
+  TechInfoPrintf("%s\r\n", text.c_str());
+  std::memset(g.pending, 0, sizeof g.pending);
+}
+
+void Comment(GifDecode& g) {
+  for (;;) {
+    std::uint8_t n = g.src.ReadByte();
+    if (n == 0) break;
+    std::uint8_t chunk[255];
+    g.src.Read(chunk, n);
+    std::size_t len = 0;
+    while (len < n && chunk[len]) ++len;  // the text is kept zero-terminated
+    g.description.append(reinterpret_cast<const char*>(chunk), len);
+  }
+}
+
+void ReadExtension(GifDecode& g) {
+  std::uint8_t label = g.src.ReadByte();
+  switch (label) {
+    case 0xF9: GraphicControl(g); break;
+    case 0x01: PlainText(g); break;
+    case 0xFE: Comment(g); break;
+    default: g.src.SkipSubBlocks(); break;
+  }
+}
+
+MemHandle TextBlock(const std::string& text) {
+  if (text.empty()) return 0;
+  MemHandle h = MemAlloc(text.size() + 1);
+  if (h) std::memcpy(MemLock(h).data(), text.data(), text.size());
+  return h;
+}
+
+// Moves the pixel rows right after a colour table of `count` entries and writes the final
+// header and colour table. Pixels left beyond the palette by a new palette become entry 0.
+bool FinishCanvas(GifDecode& g) {
+  auto block = MemLock(g.dib);
+  std::size_t sizeImage = g.stride * std::size_t(g.screen.height);
+  if (g.paletteShrank && g.count < g.capacity) {
+    std::uint8_t* px = block.data() + g.pixelOffset;
+    for (int r = 0; r < g.screen.height; ++r) {
+      std::uint8_t* row = px + std::size_t(r) * g.stride;
+      for (int x = 0; x < g.screen.width; ++x) {
+        if (PixelAt(row, g.bits, x) < g.count) continue;
+        if (g.bits == 8) row[x] = 0;
+        else if (g.bits == 4) row[x >> 1] &= std::uint8_t((x & 1) ? 0xF0 : 0x0F);
+        else row[x >> 3] &= std::uint8_t(~(0x80 >> (x & 7)));
+      }
+    }
+  }
+  std::size_t newOffset = 40 + std::size_t(g.count) * 4;
+  HugeMove(block.data() + newOffset, block.data() + g.pixelOffset, std::uint32_t(sizeImage));
+  BitmapInfoHeader h = ReadInfoHeader(block);
+  h.biClrUsed = h.biClrImportant = std::uint32_t(g.count);
+  WriteInfoHeader(block, h);
+  for (int i = 0; i < g.count; ++i) {
+    block[40 + i * 4 + 0] = g.working[i].blue;
+    block[40 + i * 4 + 1] = g.working[i].green;
+    block[40 + i * 4 + 2] = g.working[i].red;
+    block[40 + i * 4 + 3] = 1;
+  }
+  MemReAlloc(g.dib, newOffset + sizeImage);  // shrinking cannot lose data
+  return true;
+}
+
+std::string FileNamePartOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
+MemHandle GifReadDibBytes(WindowHandle, std::span<const std::uint8_t> bytes,
+                          const std::string& name) {
+  auto g = std::make_unique<GifDecode>();
+  MemHandle header = GifParseHeader(bytes, 1, &g->screen);
+  if (!header) return 0;
+  ScopedMem headerOwner(header);
+  g->name = name;
+  g->src = GifSource{bytes, g->screen.dataOffset};
+  BitmapInfoHeader h;
+  DibInfo(header, &h);
+  StatusShowFormat(header);
+  if (g->screen.flags & 0x80) TechInfoPrintf("Global Color Table: %d colors\r\n", 2 << (g->screen.flags & 7));
+  else TechInfoPrintf("No Global Color Table\r\n");
+
+  g->bits = h.biBitCount;
+  g->capacity = 1 << g->bits;
+  g->stride = std::size_t(DibRowStride(h.biWidth, h.biBitCount));
+  g->pixelOffset = 40 + std::size_t(g->capacity) * 4;
+  std::uint64_t total = g->pixelOffset + std::uint64_t(g->stride) * std::uint64_t(h.biHeight);
+  if (total > MemLimit() || total > 0xFFFFFFFFu) return 0;
+  g->dib = MemAlloc(std::size_t(total));
+  if (!g->dib) return 0;
+  ScopedMem dibOwner(g->dib);
+  auto block = MemLock(g->dib);
+  std::memcpy(block.data(), MemLock(header).data(), 40);
+
+  // Colours: the header's table is the base palette and the first working palette.
+  g->count = g->baseCount = g->screen.colorCount;
+  const std::uint8_t* table = MemLock(header).data() + 40;
+  for (int i = 0; i < g->count; ++i) {
+    g->working[i] = PaletteEntry{table[i * 4 + 2], table[i * 4 + 1], table[i * 4], 0};
+    g->base[i] = g->working[i];
+  }
+  for (int i = 0; i < 256; ++i) g->remap[i] = std::uint8_t(i < g->count ? i : 0);
+
+  // Background: every pixel takes the background index (entry 0 when it lies beyond the
+  // palette).
+  int bg = GifBackgroundIndex;
+  std::uint8_t fill = g->bits == 8 ? std::uint8_t(bg)
+                      : g->bits == 4 ? std::uint8_t((bg << 4) | bg)
+                                     : std::uint8_t(bg ? 0xFF : 0x00);
+  HugeFill(block.data() + g->pixelOffset, fill, std::uint32_t(g->stride * std::size_t(h.biHeight)));
+
+  g->lzw = std::make_unique<GifLzwDecoder>();
+  g->bitmapBudget = MemLimit();
+
+  for (;;) {
+    std::uint8_t b = g->src.ReadByte();
+    bool more = true;
+    if (b == ';') {
+      more = false;
+    } else if (b == 0) {
+      TechInfoPrintf("Invalid Trailer %x\r\n", b);
+      more = false;
+    } else if (b == '!') {
+      ReadExtension(*g);
+    } else if (b == ',') {
+      more = ReadImage(*g);
+    }
+    if (!StatusContinue || g->cancelled) return 0;
+    if (!more) break;
+  }
+
+  FinishCanvas(*g);
+  if (g->colorsChanged) SetCanvasColours(*g);
+  if (!g->title.empty()) {
+    MemFree(ImageTitleText);
+    ImageTitleText = TextBlock(g->title);
+    TechInfoPrintf("GIF89a Title data:%s\r\n", g->title.c_str());
+  }
+  if (!g->description.empty()) {
+    MemFree(ImageDescriptionText);
+    ImageDescriptionText = TextBlock(g->description);
+    TechInfoPrintf("GIF89a information block:\r\n %s\r\n", g->description.c_str());
+  }
+  return dibOwner.release();
+}
+
+MemHandle GifReadDib(WindowHandle window, const std::string& fileName) {
+  std::vector<std::uint8_t> bytes;
+  {
+    ScopedFile file(FileOpenRead(fileName));
+    if (!file.ok() || !GifReadFileBytes(file.get(), bytes)) return 0;
+  }
+  return GifReadDibBytes(window, bytes, FileNamePartOf(fileName));
+}
