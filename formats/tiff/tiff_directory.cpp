@@ -1,0 +1,369 @@
+// The TIFF header pass: byte-order scan, file header, first directory into the image
+// record, and the DibHeader built from it.
+#include <cstring>
+#include <vector>
+
+#include "formats/tiff/tiff_internal.h"
+#include "formats/tiff/tiff_reader.h"
+#include "imaging/packed_dib.h"
+#include "platform/core/byte_order.h"
+#include "platform/core/memory.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+
+namespace {
+
+struct SlotOfTag {
+  std::uint16_t tag;
+  int slot;
+  std::uint16_t type;
+};
+
+constexpr SlotOfTag kSlotTable[] = {
+    {254, kSlotNewSubfileType, TIFFLONG},   {256, kSlotImageWidth, TIFFSHORT},
+    {257, kSlotImageLength, TIFFSHORT},     {258, kSlotBitsPerSample, TIFFSHORT},
+    {259, kSlotCompression, TIFFSHORT},     {262, kSlotPhotometric, TIFFSHORT},
+    {273, kSlotStripOffsets, TIFFLONG},     {277, kSlotSamplesPerPixel, TIFFSHORT},
+    {278, kSlotRowsPerStrip, TIFFSHORT},    {279, kSlotStripByteCounts, TIFFLONG},
+    {282, kSlotXResolution, TIFFFLOAT},     {283, kSlotYResolution, TIFFFLOAT},
+    {284, kSlotPlanarConfiguration, TIFFSHORT}, {290, kSlotGrayResponseUnit, TIFFSHORT},
+    {291, kSlotGrayResponseCurve, TIFFSHORT},   {296, kSlotResolutionUnit, TIFFSHORT},
+    {317, kSlotPredictor, TIFFSHORT},       {330, kSlotTag330, TIFFLONG},
+    {320, kSlotColorMap, TIFFSHORT},        {255, kSlotOldSubfileType, TIFFLONG},
+};
+
+const char* CompressionName(std::uint32_t c) {
+  switch (c) {
+    case 1: return "No Compression";
+    case 2: return "CCITT Group 3";
+    case 5: return "LZW Compression";
+    case 32773: return "PackBits";
+    default: return "Unknown";
+  }
+}
+
+const char* PhotometricName(std::uint32_t p) {
+  switch (p) {
+    case 0: return "White Zero";
+    case 1: return "Black Zero";
+    case 2: return "RGB";
+    case 3: return "Palette Color";
+    case 4: return "Transparency Mask";
+    default: return "Unknown";
+  }
+}
+
+void SetDefault(TField& f, std::uint16_t type, std::uint32_t v) {
+  f.type = type;
+  if (type == TIFFLONG) PutU32LE(f.value, v); else PutU16LE(f.value, static_cast<std::uint16_t>(v));
+}
+
+void ReleaseCurrentTiffImag() {
+  TiffRelease(CurrentImag);
+}
+
+}  // namespace
+
+// Stores a field in its slot, converted to the slot's type. Tags outside the slot table
+// are logged and dropped.
+int NicefyTField(TField* field, Imag* imag) {
+  const SlotOfTag* slot = nullptr;
+  for (const auto& s : kSlotTable) {
+    if (s.tag == field->tag) slot = &s;
+  }
+  if (!slot) {
+    TechInfoPrintf("GtTiffInfo: unrecognized tag %d\r\n", int(field->tag));
+    FreeTField(field);
+    return 0;
+  }
+  int err = TypeConvert(field, slot->type);
+  if (err) return err;
+  TField& dst = imag->field[slot->slot];
+  FreeTField(&dst);  // a later entry with the same tag replaces the earlier one
+  dst = *field;
+  dst.exists = 1;
+  *field = TField{};
+
+  if (slot->slot == kSlotXResolution || slot->slot == kSlotYResolution) {
+    if (FieldFloat(dst) == 0.0f) {
+      float v = 300.0f;
+      std::uint32_t bits;
+      std::memcpy(&bits, &v, sizeof bits);
+      PutU32LE(dst.value, bits);
+      if (dst.inBlock) {
+        auto block = MemLock(dst.Thandle);
+        if (block.size() >= 4) PutU32LE(block.data(), bits);
+      }
+    }
+  }
+  const std::uint32_t first = FieldFirst(dst);
+  switch (slot->tag) {
+    case 254: TechInfoPrintf("NewSubFileType = %ld\r\n", static_cast<long>(first)); break;
+    case 255: TechInfoPrintf("OldSubFileType = %ld\r\n", static_cast<long>(first)); break;
+    case 256: TechInfoPrintf("ImageWidth = %d\r\n", int(first)); break;
+    case 257: TechInfoPrintf("ImageLength = %d\r\n", int(first)); break;
+    case 258: TechInfoPrintf("BitsPerSample = %d\r\n", int(first)); break;
+    case 259: TechInfoPrintf("Compression = %u %s\r\n", unsigned(first), CompressionName(first)); break;
+    case 262:
+      TechInfoPrintf("PhotometricInterpretation = %d %s\r\n", int(first), PhotometricName(first));
+      break;
+    case 277: TechInfoPrintf("SamplesPerPixel = %d\r\n", int(first)); break;
+    default: break;
+  }
+  return 0;
+}
+
+int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
+              std::uint16_t version, Imag* imag) {
+  std::memset(static_cast<void*>(imag), 0, sizeof(Imag));
+  imag->byteOrder = INTELTIFF;
+  SetDefault(imag->field[kSlotBitsPerSample], TIFFSHORT, 1);
+  SetDefault(imag->field[kSlotSamplesPerPixel], TIFFSHORT, 1);
+  SetDefault(imag->field[kSlotPredictor], TIFFSHORT, 1);
+  SetDefault(imag->field[kSlotRowsPerStrip], TIFFSHORT, 65535);
+  SetDefault(imag->field[kSlotPhotometric], TIFFSHORT, 0);
+  SetDefault(imag->field[kSlotCompression], TIFFSHORT, 1);
+  imag->currentStrip = -1;
+  imag->byteOrder = order;
+  imag->version = version;
+  long long fileLength = FileLength(src.file);
+  if (fileLength < 0) fileLength = 0;
+  if (fileLength > 0xFFFFFFFFll) fileLength = 0xFFFFFFFFll;
+  TField& len = imag->field[kSlotFileLength];
+  len.exists = 1;
+  len.type = TIFFLONG;
+  len.count = 1;
+  PutU32LE(len.value, static_cast<std::uint32_t>(fileLength));
+
+  std::uint8_t b[4] = {};
+  int err = GtData(src, order, ifdPos, 1, TIFFSHORT, b);
+  if (err) {
+    TechInfoPrintf(" can't read # of dir entries\r\n");
+    return err;
+  }
+  const std::uint32_t entries = GetU16LE(b);
+  // Entries that start past the end of the stream cannot be read; stop there.
+  const std::uint64_t streamLength =
+      std::uint64_t(fileLength) > TiffBaseOffset ? std::uint64_t(fileLength) - TiffBaseOffset : 0;
+  for (std::uint32_t i = 0; i < entries; ++i) {
+    const std::uint64_t pos64 = std::uint64_t(ifdPos) + 2 + 12ull * i;
+    if (pos64 >= streamLength || pos64 > 0xFFFFFFFFull) {
+      TechInfoPrintf(" directory runs past end of file\r\n");
+      break;
+    }
+    const std::uint32_t pos = static_cast<std::uint32_t>(pos64);
+    TiffRawEntry entry{};
+    if (GtTiffEntry(src, order, pos, &entry)) {
+      TechInfoPrintf(" GtTiffEntry\r\n");
+      continue;
+    }
+    TField field{};
+    if (FillTField(src, order, entry, pos, &field)) {
+      TechInfoPrintf(" FillTField\r\n");
+      continue;
+    }
+    if (NicefyTField(&field, imag)) {
+      TechInfoPrintf(" NicefyTField\r\n");
+      FreeTField(&field);
+      continue;
+    }
+  }
+  const std::uint32_t nextPos = ifdPos + 2 + 12 * entries;
+  std::memset(b, 0, sizeof b);
+  if (GtData(src, order, nextPos, 1, TIFFLONG, b)) {
+    TechInfoPrintf(" can't read next-IFD-offset\r\n");
+  } else {
+    std::uint8_t n[2] = {};
+    if (GtData(src, order, GetU32LE(b), 1, TIFFSHORT, n)) TechInfoPrintf(" can't read next IFD\r\n");
+  }
+  err = CheckTiff(imag);
+  if (err) {
+    TechInfoPrintf(" CheckTiff\r\n");
+    return err;
+  }
+  const std::uint32_t compression = FieldFirst(imag->field[kSlotCompression]);
+  if (compression != 1 && compression != 2 && compression != 5 && compression != 32773) {
+    TechInfoPrintf(" bad compression type\r\n");
+    return 8;
+  }
+  return OpenBC(src, imag);
+}
+
+// Finds the byte-order mark at an even position from the file's current position (setting
+// TiffBaseOffset to the bytes in front of it) and reads the header.
+int FindTiffHeader(const TiffSource& src, TiffHeader* header) {
+  TiffBaseOffset = 0;
+  std::vector<std::uint8_t> buffer(65536);
+  std::size_t have = 0, at = 0;
+  long long lastRead = 0;
+  for (;;) {
+    if (have - at < 2) {
+      // Keep an odd byte left over, then refill.
+      std::size_t left = have - at;
+      if (left) buffer[0] = buffer[at];
+      long long got = FileRead(src.file, buffer.data() + left, buffer.size() - left);
+      if (got < 0) got = 0;
+      have = left + std::size_t(got);
+      at = 0;
+      if (have < 2) {
+        lastRead = static_cast<long long>(have);
+        break;
+      }
+    }
+    const std::uint8_t* p = buffer.data() + at;
+    if ((p[0] == 'I' && p[1] == 'I') || (p[0] == 'M' && p[1] == 'M')) {
+      lastRead = 2;
+      break;
+    }
+    at += 2;
+    TiffBaseOffset += 2;
+    if (TiffBaseOffset >= 0xFFFFFFF0u) {
+      lastRead = 0;
+      break;
+    }
+  }
+  if (lastRead == 0) {
+    TechInfoPrintf("can't find ByteOrder\r\n");
+    return 0;
+  }
+  if (GtTiffHdr(src, header)) {
+    TechInfoPrintf("can't read header\r\n");
+    return 0;
+  }
+  if (header->byteOrder == INTELTIFF) {
+    TechInfoPrintf("ByteOrder = INTELTIFF\r\n");
+  } else if (header->byteOrder == MOTOROLATIFF) {
+    TechInfoPrintf("ByteOrder = MOTOROLATIFF\r\n");
+  } else {
+    TechInfoPrintf("bad byte order.\r\n");
+    return 0;
+  }
+  return 1;
+}
+
+MemHandle TiffReadInfo(FileHandle file) {
+  // One record at a time: a record left by an earlier header pass is released first.
+  if (CurrentImag) {
+    TiffRelease(CurrentImag);
+    MemFree(CurrentImag);
+    CurrentImag = 0;
+  }
+  ReleaseTiffImag = &ReleaseCurrentTiffImag;
+  MemHandle hImag = MemAlloc(sizeof(Imag));
+  if (!hImag) {
+    TechInfoPrintf("Can't allocate memory for IMAG struct\r\n");
+    return 0;
+  }
+  Imag* imag = LockImag(hImag);
+  if (!imag) {
+    MemFree(hImag);
+    TechInfoPrintf("Can't lock IMAG struct\r\n");
+    return 0;
+  }
+  CurrentImag = hImag;
+  imag->currentStrip = -1;
+
+  TiffSource src;
+  src.file = file;
+  TiffHeader header{};
+  if (!FindTiffHeader(src, &header)) return 0;
+  int err = GtIfdInfo(src, header.firstIfd, header.byteOrder, header.version, imag);
+  if (err) {
+    TechInfoPrintf(" GtIfdInfo error:%d\r\n", err);
+    return 0;
+  }
+
+  const std::uint32_t width = FieldFirst(imag->field[kSlotImageWidth]);
+  const std::uint32_t height = FieldFirst(imag->field[kSlotImageLength]);
+  const std::uint32_t bps = FieldFirst(imag->field[kSlotBitsPerSample]);
+  const std::uint32_t spp = FieldFirst(imag->field[kSlotSamplesPerPixel]);
+  const std::uint32_t photometric = FieldFirst(imag->field[kSlotPhotometric]);
+  // Only layouts that have a DIB form are read: one sample of 1, 4 or 8 bits that is not
+  // RGB, or three 8-bit samples.
+  const bool oneSample = spp == 1 && (bps == 1 || bps == 4 || bps == 8) && photometric != 2;
+  const bool rgb = spp == 3 && bps == 8;
+  if (!oneSample && !rgb) {
+    TechInfoPrintf("TiffReadInfo: no DIB layout for %u samples of %u bits, photometric %u\r\n",
+                   unsigned(spp), unsigned(bps), unsigned(photometric));
+    return 0;
+  }
+  const std::uint32_t bitCount = bps * spp;
+  const std::uint32_t colours = bps == 1 ? 2 : bps == 4 ? 16 : bitCount == 8 ? 256 : 0;
+  const std::uint64_t sizeImage = DibRowStride(width, int(bitCount)) * height;
+  if (sizeImage > 0xFFFFFFFFull) {
+    TechInfoPrintf("TiffReadInfo: image too large\r\n");
+    return 0;
+  }
+
+  MemHandle hHeader = MemAlloc(kInfoHeaderSize + 4 * colours);
+  if (!hHeader) {
+    ReportError("Create bit map failed");
+    return 0;
+  }
+  auto dib = MemLock(hHeader);
+  BitmapInfoHeader bi;
+  bi.biWidth = static_cast<std::int32_t>(width);
+  bi.biHeight = static_cast<std::int32_t>(height);
+  bi.biBitCount = static_cast<std::uint16_t>(bitCount);
+  bi.biCompression = BI_RGB;
+  bi.biSizeImage = static_cast<std::uint32_t>(sizeImage);
+  bi.biClrUsed = colours;
+  WriteInfoHeader(dib, bi);
+
+  if (colours) {
+    std::uint8_t* table = dib.data() + kInfoHeaderSize;
+    const std::uint32_t step = 256 / colours;
+    const TField& map = imag->field[kSlotColorMap];
+    if (photometric == 3 && !map.exists) ReportError("Color map not found");
+    for (std::uint32_t k = 0; k < colours; ++k) {
+      std::uint8_t* e = table + 4 * k;
+      std::uint8_t r = 0, g = 0, b = 0;
+      bool write = true;
+      if (photometric == 0) {
+        std::uint32_t v = (colours == 2 && k == 1) ? 255 : k * step;
+        r = g = b = static_cast<std::uint8_t>(255 - v);
+      } else if (photometric == 1) {
+        std::uint32_t v = (colours == 2 && k == 0) ? 0 : step - 1 + k * step;
+        r = g = b = static_cast<std::uint8_t>(v);
+      } else if (photometric == 3) {
+        if (map.exists) {
+          r = static_cast<std::uint8_t>(FieldValue(map, k) >> 8);
+          g = static_cast<std::uint8_t>(FieldValue(map, colours + k) >> 8);
+          b = static_cast<std::uint8_t>(FieldValue(map, 2 * colours + k) >> 8);
+        }
+      } else {
+        write = false;
+      }
+      if (write) {
+        e[0] = b;
+        e[1] = g;
+        e[2] = r;
+        e[3] = 1;
+      }
+    }
+  }
+  SetFormatName("TIFF");
+  return hHeader;
+}
+
+void TiffRelease(MemHandle hImag) {
+  Imag* imag = LockImag(hImag);
+  if (!imag) return;
+  for (TField& f : imag->field) {
+    if (f.inBlock) FreeTField(&f);
+  }
+  MemFree(imag->hUnRow);
+  MemFree(imag->hBuf1);
+  MemFree(imag->hWCodeLut);
+  MemFree(imag->hBCodeLut);
+  imag->hUnRow = imag->hBuf1 = imag->hWCodeLut = imag->hBCodeLut = 0;
+  if (imag->hDePrivate) {
+    if (ImLzwDeClose(imag)) TechInfoPrintf(" ImLzwDeClose error\r\n");
+    MemFree(imag->hDePrivate);
+    imag->hDePrivate = 0;
+  }
+  MemFree(imag->hUnStrip);
+  MemFree(imag->hCmStrip);
+  imag->hUnStrip = imag->hCmStrip = 0;
+  imag->currentStrip = -1;
+}

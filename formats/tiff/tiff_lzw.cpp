@@ -1,0 +1,280 @@
+// LZW strips: variable-width codes (9 to 12 bits, most significant bit first) with the
+// early-change rule, decoded in two stages: the codes of a whole strip are unpacked into a
+// code buffer, then turned into bytes through the string table.
+//
+// Code 256 is Clear, 257 is EOI; new strings start at 258. The width grows after the code
+// that makes string 510 (the unpacker's next entry, which runs one ahead of the decoder's,
+// reaches 512), then after 1022 and 2046.
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "formats/tiff/tiff_internal.h"
+#include "platform/core/byte_order.h"
+#include "platform/core/memory.h"
+#include "shell/messages.h"
+
+namespace {
+
+constexpr std::uint16_t kClear = 256;
+constexpr std::uint16_t kEoi = 257;
+constexpr std::uint16_t kFirstFree = 258;
+constexpr std::uint32_t kTableEntries = 4096;
+constexpr std::uint16_t kNoPrefix = 0xFFFF;
+
+// One string: its last byte, its length (16 bits, so strings of any length the table can
+// make are represented) and the code of the string without its last byte.
+struct LzwEntry {
+  std::uint16_t prefix;
+  std::uint16_t length;
+  std::uint8_t last;
+  std::uint8_t spare[3];
+};
+
+LzwEntry* TableOf(MemHandle table) {
+  auto block = MemLock(table);
+  if (block.size() < kTableEntries * sizeof(LzwEntry)) return nullptr;
+  return std::launder(reinterpret_cast<LzwEntry*>(block.data()));
+}
+
+// Codes a strip of this many compressed bytes can hold: every code has at least 9 bits;
+// one more for the EOI appended when the data ends without one.
+std::size_t CodeCapacity(std::uint64_t compressedBytes) {
+  std::uint64_t bits = ((compressedBytes + 1) / 2) * 16;
+  return static_cast<std::size_t>(bits / 9 + 2);
+}
+
+struct DePrivate {
+  MemHandle table;
+  MemHandle codes;
+};
+
+}  // namespace
+
+int LzwDeOpen(Imag* imag, std::uint32_t maxCompressed) {
+  imag->hDePrivate = MemAlloc(sizeof(DePrivate));
+  if (!imag->hDePrivate) {
+    TechInfoPrintf(" hDePrivate\r\n");
+    return kTiffErrAlloc;
+  }
+  auto priv = MemLock(imag->hDePrivate);
+  if (priv.size() < sizeof(DePrivate)) {
+    TechInfoPrintf(" lpDD\r\n");
+    return kTiffErrLock;
+  }
+  DePrivate dd{};
+  dd.table = MemAlloc(kTableEntries * sizeof(LzwEntry));
+  if (!dd.table) {
+    TechInfoPrintf("LzwDeOpen: hTable\r\n");
+    return kTiffErrAlloc;
+  }
+  LzwEntry* table = TableOf(dd.table);
+  if (!table) {
+    MemFree(dd.table);
+    TechInfoPrintf("LzwDeOpen: can't lock hTable\r\n");
+    return kTiffErrLock;
+  }
+  for (std::uint32_t i = 0; i < 256; ++i) table[i] = LzwEntry{kNoPrefix, 1, static_cast<std::uint8_t>(i), {}};
+  dd.codes = MemAlloc(CodeCapacity(maxCompressed) * 2);
+  if (!dd.codes) {
+    MemFree(dd.table);
+    TechInfoPrintf("LzwDeOpen: hExpCodesBuf\r\n");
+    return kTiffErrAlloc;
+  }
+  std::memcpy(priv.data(), &dd, sizeof dd);
+  return 0;
+}
+
+int ImLzwDeClose(Imag* imag) {
+  auto priv = MemLock(imag->hDePrivate);
+  if (priv.size() < sizeof(DePrivate)) {
+    TechInfoPrintf(" hDePrivate\r\n");
+    return kTiffErrLock;
+  }
+  DePrivate dd;
+  std::memcpy(&dd, priv.data(), sizeof dd);
+  MemFree(dd.table);
+  MemFree(dd.codes);
+  std::memset(priv.data(), 0, sizeof dd);
+  return 0;
+}
+
+namespace {
+
+// First stage: unpacks the codes of the strip. Returns the number of codes; the last one
+// is always EOI (appended when the data ends without one).
+std::size_t LzwExpandCodes(std::span<const std::uint8_t> data, std::uint16_t* codes, std::size_t capacity) {
+  const std::uint64_t totalBits = std::uint64_t((data.size() + 1) / 2) * 16;
+  auto byteAt = [&](std::uint64_t i) -> std::uint32_t { return i < data.size() ? data[i] : 0; };
+  std::uint64_t bitPos = 0;
+  int width = 9;
+  std::uint32_t next = kFirstFree;
+  std::uint32_t limit = 512;
+  std::size_t n = 0;
+  while (n + 1 < capacity) {
+    if (bitPos + std::uint64_t(width) > totalBits) break;  // data ends without EOI
+    const std::uint64_t byte = bitPos >> 3;
+    std::uint32_t window;
+    if (byte + 3 <= data.size()) {
+      window = (std::uint32_t(data[byte]) << 16) | (std::uint32_t(data[byte + 1]) << 8) | data[byte + 2];
+    } else {
+      window = (byteAt(byte) << 16) | (byteAt(byte + 1) << 8) | byteAt(byte + 2);
+    }
+    const std::uint16_t code =
+        static_cast<std::uint16_t>((window >> (24 - (bitPos & 7) - width)) & ((1u << width) - 1));
+    bitPos += std::uint64_t(width);
+    codes[n++] = code;
+    if (code == kEoi) return n;
+    if (code == kClear) {
+      width = 9;
+      next = kFirstFree;
+      limit = 512;
+      continue;
+    }
+    if (++next >= limit) {
+      if (width == 12) {
+        const std::uint64_t wordOffset = ((bitPos - 1) / 16) * 2;
+        auto word = [&](std::uint64_t off) { return (byteAt(off) << 8) | byteAt(off + 1); };
+        auto wordBack = [&](int k) { return wordOffset >= 2u * k ? word(wordOffset - 2u * k) : 0u; };
+        auto codeBack = [&](std::size_t k) { return n > k ? unsigned(codes[n - 1 - k]) : 0u; };
+        TechInfoPrintf("***LzwExpandCodes: ComprSize overflow\r\n");
+        TechInfoPrintf(" no. of bytes into chunk = %u\r\n", unsigned(wordOffset));
+        TechInfoPrintf(" BitsLeft=%u\r\n", unsigned(16 - (bitPos % 16)) % 16);
+        TechInfoPrintf(" last 5 words: %x %x %x %x %x\r\n", wordBack(0), wordBack(1), wordBack(2),
+                       wordBack(3), wordBack(4));
+        TechInfoPrintf(" last 5 codes: %u %u %u %u %u\r\n", codeBack(4), codeBack(3), codeBack(2),
+                       codeBack(1), codeBack(0));
+        break;
+      }
+      ++width;
+      limit <<= 1;
+    }
+  }
+  codes[n++] = kEoi;
+  return n;
+}
+
+// Writes the string of a code ending at out[length - 1], walking its prefix chain back.
+inline void WriteString(const LzwEntry* table, std::uint16_t code, std::uint8_t* end) {
+  std::uint8_t* p = end;
+  do {
+    const LzwEntry& e = table[code];
+    *--p = e.last;
+    code = e.prefix;
+  } while (code != kNoPrefix);
+}
+
+// Second stage: turns the codes into exactly out.size() bytes.
+int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* table, std::span<std::uint8_t> out) {
+  if (count == 0 || codes[0] != kClear) {
+    TechInfoPrintf("***1st code not clear code\r\n");
+    return kTiffErrLzwNoClear;
+  }
+  const std::uint64_t expected = out.size();
+  std::uint8_t* dst = out.data();
+  std::uint64_t written = 0;
+  std::uint32_t empty = kFirstFree;
+  std::uint16_t oldCode = 0;
+  std::uint8_t firstByte = 0;
+  auto overflow = [&](std::uint64_t got) {
+    TechInfoPrintf("***Decode: overflow\r\n");
+    TechInfoPrintf(" expected %lu, got %lu output bytes\r\n", static_cast<unsigned long>(expected),
+                   static_cast<unsigned long>(got));
+    return kTiffErrLzwData;
+  };
+  std::size_t i = 0;
+  while (i < count) {
+    std::uint16_t code = codes[i++];
+    if (code == kEoi) break;
+    if (code == kClear) {
+      empty = kFirstFree;
+      while (i < count && codes[i] == kClear) ++i;
+      if (i >= count || codes[i] == kEoi) {
+        TechInfoPrintf("***Eoi following Clear -- unusual\r\n");
+        break;
+      }
+      code = codes[i++];
+      // After a Clear only one-byte strings exist; any other code has nothing to stand for.
+      if (code > 255) {
+        TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
+        return kTiffErrLzwData;
+      }
+      if (written + 1 > expected) return overflow(written + 1);
+      dst[written++] = static_cast<std::uint8_t>(code);
+      oldCode = code;
+      firstByte = static_cast<std::uint8_t>(code);
+      continue;
+    }
+    const std::uint32_t oldLength = table[oldCode].length;
+    if (code < empty) {
+      const std::uint32_t length = table[code].length;
+      if (written + length > expected) return overflow(written + length);
+      WriteString(table, code, dst + written + length);
+      firstByte = dst[written];
+      written += length;
+    } else if (code == empty) {
+      const std::uint32_t length = oldLength + 1;
+      if (written + length > expected) return overflow(written + length);
+      WriteString(table, oldCode, dst + written + oldLength);
+      firstByte = dst[written];
+      dst[written + oldLength] = firstByte;
+      written += length;
+    } else {
+      TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
+      return kTiffErrLzwData;
+    }
+    if (empty >= kTableEntries) {
+      TechInfoPrintf("***Decode: Empty=%u\r\n", unsigned(empty));
+      return kTiffErrLzwData;
+    }
+    table[empty] = LzwEntry{oldCode, static_cast<std::uint16_t>(oldLength + 1), firstByte, {}};
+    ++empty;
+    oldCode = code;
+  }
+  if (written != expected) {
+    TechInfoPrintf("***Decode: expected %lu, got %lu output bytes\r\n", static_cast<unsigned long>(expected),
+                   static_cast<unsigned long>(written));
+    return kTiffErrLzwData;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int LzwDeChunk(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out, MemHandle hTable,
+               MemHandle hCodes) {
+  LzwEntry* table = TableOf(hTable);
+  auto codeBlock = MemLock(hCodes);
+  if (!table || codeBlock.size() < 4) {
+    TechInfoPrintf("***LzwExpandCodes: hExpCodes\r\n");
+    TechInfoPrintf("***LzwDeChunk: LzwExpandCodes\r\n");
+    return kTiffErrLock;
+  }
+  // The code buffer was sized for the largest strip; never unpack more than it holds.
+  std::uint16_t* codes = std::launder(reinterpret_cast<std::uint16_t*>(codeBlock.data()));
+  const std::size_t capacity = std::min(codeBlock.size() / 2, CodeCapacity(compressed.size()));
+  const std::size_t count = LzwExpandCodes(compressed, codes, capacity);
+  int err = LzwDecodeChunk(codes, count, table, out);
+  if (err) TechInfoPrintf("***LzwDeChunk: Decode\r\n");
+  return err;
+}
+
+int ImLzwDeStrip(Imag* imag, std::uint32_t compressedBytes, std::uint32_t expectedBytes, MemHandle unStrip) {
+  auto priv = MemLock(imag->hDePrivate);
+  if (priv.size() < sizeof(DePrivate)) {
+    TechInfoPrintf(" hDePrivate\r\n");
+    return kTiffErrLock;
+  }
+  DePrivate dd;
+  std::memcpy(&dd, priv.data(), sizeof dd);
+  auto un = MemLock(unStrip);
+  auto cm = MemLock(imag->hCmStrip);
+  if (un.size() < expectedBytes) {
+    TechInfoPrintf("***LzwDeChunk: hUnChunk\r\n");
+    return kTiffErrLock;
+  }
+  compressedBytes = std::min<std::uint32_t>(compressedBytes, static_cast<std::uint32_t>(cm.size()));
+  int err = LzwDeChunk(cm.subspan(0, compressedBytes), un.subspan(0, expectedBytes), dd.table, dd.codes);
+  if (err) TechInfoPrintf(" LzwDeChunk\r\n");
+  return err;
+}

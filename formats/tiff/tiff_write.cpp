@@ -1,0 +1,130 @@
+// The TIFF writer: one kind of file, whatever the depth of the image.
+//
+//   offset  size       content (all little-endian)
+//   0       2          "II"
+//   2       2          42
+//   4       4          8: position of the directory
+//   8       2          10 entries
+//   10      120        entries (tag, type, count, value), in this order:
+//                      254 NewSubfileType LONG 1 0;  256 ImageWidth SHORT 1 W;
+//                      257 ImageLength SHORT 1 H;   258 BitsPerSample SHORT 3 -> 134;
+//                      259 Compression SHORT 1 1;   262 Photometric SHORT 1 2 (RGB);
+//                      273 StripOffsets LONG 1 140; 277 SamplesPerPixel SHORT 1 3;
+//                      278 RowsPerStrip LONG 1 H;   279 StripByteCounts LONG 1 W*3*H
+//   130     4          0: no further directory
+//   134     6          8, 8, 8
+//   140     W*3*H      rows top first, pixels red, green, blue, rows not padded
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "formats/tiff/tiff_reader.h"
+#include "imaging/packed_dib.h"
+#include "platform/core/byte_order.h"
+#include "platform/core/memory.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+
+namespace {
+
+constexpr std::uint32_t kBitsPerSamplePos = 134;
+constexpr std::uint32_t kPixelsPos = 140;
+
+void PutEntry(std::uint8_t* p, std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
+  PutU16LE(p, tag);
+  PutU16LE(p + 2, type);
+  PutU32LE(p + 4, count);
+  PutU32LE(p + 8, value);
+}
+
+}  // namespace
+
+int TiffWrite(const std::string& fileName, MemHandle dib) {
+  if (!dib) return 0;
+  SetFormatName("TIFF");
+  StatusShowFormat(dib);
+  BitmapInfoHeader bi;
+  if (!DibInfo(dib, &bi)) return 0;
+  auto block = MemLock(dib);
+  const int bitCount = bi.biBitCount;
+  const std::uint32_t bitsOffset = DibBitsOffset(block);
+  // Uncompressed 1, 4, 8 or 24 bits; the sizes must fit the file's SHORT and LONG fields.
+  if (bi.biCompression != BI_RGB || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) ||
+      bi.biWidth <= 0 || bi.biHeight <= 0 || bi.biWidth > 65535 || bi.biHeight > 65535 || bitsOffset == 0) {
+    return 0;
+  }
+  const std::uint32_t W = static_cast<std::uint32_t>(bi.biWidth);
+  const std::uint32_t H = static_cast<std::uint32_t>(bi.biHeight);
+  const std::uint64_t stride = DibRowStride(W, bitCount);
+  const std::uint64_t pixelBytes = std::uint64_t(W) * 3 * H;
+  if (pixelBytes + kPixelsPos > 0xFFFFFFFFull || block.size() < bitsOffset + stride * H) return 0;
+
+  // Indexed pixels take their colours from the image's own colour table.
+  std::uint8_t palette[256 * 3] = {};
+  if (bitCount != 24) {
+    const std::uint32_t entries = std::min<std::uint32_t>(DibNumColors(bi), 256);
+    for (std::uint32_t i = 0; i < entries && bi.biSize + 4 * i + 3 <= block.size(); ++i) {
+      const std::uint8_t* e = block.data() + bi.biSize + 4 * i;
+      palette[i * 3] = e[2];
+      palette[i * 3 + 1] = e[1];
+      palette[i * 3 + 2] = e[0];
+    }
+  }
+
+  ScopedFile file(FileCreate(fileName));
+  if (!file.ok()) return 0;
+  auto fail = [&]() {
+    file.close();
+    FileDelete(fileName);
+    return 0;
+  };
+
+  std::uint8_t head[kPixelsPos] = {};
+  head[0] = 'I';
+  head[1] = 'I';
+  PutU16LE(head + 2, 42);
+  PutU32LE(head + 4, 8);
+  PutU16LE(head + 8, 10);
+  std::uint8_t* e = head + 10;
+  PutEntry(e + 0 * 12, 254, 4, 1, 0);
+  PutEntry(e + 1 * 12, 256, 3, 1, W);
+  PutEntry(e + 2 * 12, 257, 3, 1, H);
+  PutEntry(e + 3 * 12, 258, 3, 3, kBitsPerSamplePos);
+  PutEntry(e + 4 * 12, 259, 3, 1, 1);
+  PutEntry(e + 5 * 12, 262, 3, 1, 2);
+  PutEntry(e + 6 * 12, 273, 4, 1, kPixelsPos);
+  PutEntry(e + 7 * 12, 277, 3, 1, 3);
+  PutEntry(e + 8 * 12, 278, 4, 1, H);
+  PutEntry(e + 9 * 12, 279, 4, 1, static_cast<std::uint32_t>(pixelBytes));
+  PutU32LE(head + 130, 0);
+  PutU16LE(head + kBitsPerSamplePos, 8);
+  PutU16LE(head + kBitsPerSamplePos + 2, 8);
+  PutU16LE(head + kBitsPerSamplePos + 4, 8);
+  if (FileWrite(file.get(), head, sizeof head) != static_cast<long long>(sizeof head)) return fail();
+
+  std::vector<std::uint8_t> row(std::size_t(W) * 3);
+  for (std::uint32_t j = 0; j < H; ++j) {
+    const std::uint8_t* src = block.data() + bitsOffset + std::size_t(H - 1 - j) * stride;
+    std::uint8_t* out = row.data();
+    for (std::uint32_t x = 0; x < W; ++x, out += 3) {
+      if (bitCount == 24) {
+        out[0] = src[x * 3 + 2];
+        out[1] = src[x * 3 + 1];
+        out[2] = src[x * 3];
+        continue;
+      }
+      std::uint32_t index;
+      if (bitCount == 8) {
+        index = src[x];
+      } else if (bitCount == 4) {
+        index = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
+      } else {
+        index = (src[x >> 3] >> (7 - (x & 7))) & 1;
+      }
+      std::memcpy(out, palette + index * 3, 3);
+    }
+    if (FileWrite(file.get(), row.data(), row.size()) != static_cast<long long>(row.size())) return fail();
+    StatusProgress(j, H);
+  }
+  return 1;
+}
