@@ -1,0 +1,144 @@
+// Writing PCX files: one plane of the image's own depth, top line first, each line
+// bytes-per-line = ((width x bits + 15) / 16) x 2 bytes long (always even), run-length
+// encoded when SF_COMPRESS is set. See pcx_read.cpp for the file header.
+#include <cstring>
+#include <vector>
+
+#include "formats/format_contract.h"
+#include "formats/pcx/pcx_format.h"
+#include "imaging/packed_dib.h"
+#include "platform/core/byte_order.h"
+#include "platform/core/drawing.h"
+#include "platform/core/memory.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 16;
+
+// Emits one run: a single byte below 0xC0 stands for itself, anything else is a count byte
+// (0xC0 | count) followed by the value.
+void EmitRun(std::vector<std::uint8_t>& out, unsigned count, std::uint8_t value) {
+  if (count == 1 && value < 0xC0) {
+    out.push_back(value);
+  } else {
+    out.push_back(std::uint8_t(0xC0 | count));
+    out.push_back(value);
+  }
+}
+
+// The colours to write: the entries of CurrentPalette, or the DIB's colour table when there
+// is no palette object.
+std::vector<PaletteEntry> ColoursToWrite(std::span<const std::uint8_t> dib, const BitmapInfoHeader& bi) {
+  std::vector<PaletteEntry> colours(std::size_t(PaletteEntryCount(CurrentPalette)));
+  if (!colours.empty()) {
+    GetPaletteEntries(CurrentPalette, 0, colours);
+    return colours;
+  }
+  std::size_t n = DibNumColors(bi);
+  if (dib.size() < kInfoHeaderSize + 4 * n) return colours;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t* q = dib.data() + kInfoHeaderSize + 4 * i;
+    colours.push_back(PaletteEntry{q[2], q[1], q[0], 0});
+  }
+  return colours;
+}
+
+bool Flush(FileHandle file, std::vector<std::uint8_t>& out) {
+  bool ok = FileWrite(file, out.data(), out.size()) == static_cast<long long>(out.size());
+  out.clear();
+  return ok;
+}
+
+}  // namespace
+
+void PcxEncodeLine(const std::uint8_t* line, std::size_t count, std::vector<std::uint8_t>& out) {
+  if (count == 0) return;
+  std::uint8_t value = line[0];
+  unsigned run = 1;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (line[i] == value) {
+      if (++run == 63) {
+        EmitRun(out, run, value);
+        run = 0;
+      }
+    } else {
+      if (run) EmitRun(out, run, value);
+      value = line[i];
+      run = 1;
+    }
+  }
+  if (run) EmitRun(out, run, value);
+}
+
+int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags) {
+  BitmapInfoHeader bi;
+  if (!DibInfo(dib, &bi)) return 0;
+  auto block = MemLock(dib);
+  std::uint32_t bitsOffset = DibBitsOffset(block);
+  int bits = bi.biBitCount;
+  std::uint64_t stride = DibRowStride(bi.biWidth, bits);
+  if (bi.biCompression != BI_RGB || (bits != 1 && bits != 4 && bits != 8 && bits != 24) ||
+      bi.biWidth <= 0 || bi.biHeight <= 0 || bi.biWidth > 65536 || bi.biHeight > 65536 ||
+      bitsOffset == 0 || block.size() < bitsOffset + stride * std::uint64_t(bi.biHeight))
+    return 0;
+  std::size_t bytesPerLine = ((std::size_t(bi.biWidth) * bits + 15) / 16) * 2;
+  if (bytesPerLine > 0xFFFF) return 0;
+
+  std::vector<PaletteEntry> colours = ColoursToWrite(block, bi);
+  ScopedFile file(FileCreate(fileName));
+  if (!file.ok()) return 0;
+  SetFormatName("PCX");
+  StatusShowFormat(dib);
+
+  bool compress = (saveFlags & SF_COMPRESS) != 0;
+  std::vector<std::uint8_t> out(128, 0);
+  out[0] = 10;
+  out[1] = 5;
+  out[2] = compress ? 1 : 0;
+  out[3] = std::uint8_t(bits);
+  PutU16LE(&out[8], std::uint16_t(bi.biWidth - 1));
+  PutU16LE(&out[10], std::uint16_t(bi.biHeight - 1));
+  PutU16LE(&out[12], std::uint16_t(bi.biWidth));
+  PutU16LE(&out[14], std::uint16_t(bi.biHeight));
+  if (colours.size() <= 16) {
+    for (std::size_t i = 0; i < colours.size(); ++i) {
+      out[16 + 3 * i] = colours[i].red;
+      out[17 + 3 * i] = colours[i].green;
+      out[18 + 3 * i] = colours[i].blue;
+    }
+  }
+  out[65] = 1;
+  PutU16LE(&out[66], std::uint16_t(bytesPerLine));
+
+  auto fail = [&]() {
+    file.close();
+    FileDelete(fileName);
+    return 0;
+  };
+  if (!Flush(file.get(), out)) return fail();
+
+  const std::uint8_t* pixels = block.data() + bitsOffset;
+  std::uint32_t height = std::uint32_t(bi.biHeight);
+  for (std::uint32_t j = 0; j < height; ++j) {
+    const std::uint8_t* row = pixels + std::size_t(height - 1 - j) * stride;
+    if (compress) PcxEncodeLine(row, bytesPerLine, out);
+    else out.insert(out.end(), row, row + bytesPerLine);
+    if (out.size() >= kFlushSize && !Flush(file.get(), out)) return fail();
+    if (!StatusProgress(j, height)) {
+      Flush(file.get(), out);
+      return 0;
+    }
+  }
+  if (colours.size() == 256) {
+    out.push_back(12);
+    for (const PaletteEntry& e : colours) {
+      out.push_back(e.red);
+      out.push_back(e.green);
+      out.push_back(e.blue);
+    }
+  }
+  if (!Flush(file.get(), out)) return fail();
+  return 1;
+}

@@ -1,0 +1,148 @@
+// Small helpers shared by the PCX, IFF and Targa tests: building PackedDibs in memory,
+// reading pixels back, and running a reference decoder on a file.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "imaging/packed_dib.h"
+#include "platform/core/drawing.h"
+#include "platform/core/file_io.h"
+#include "platform/core/memory.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+#include "tests/support/reference_tools.h"
+
+namespace fixtures {
+
+struct Rgb {
+  std::uint8_t r, g, b;
+};
+
+// A PackedDib of the given depth; pixel(x, y) gives the value at (x, y) counted from the top
+// (an index for 1/4/8 bits, 0xRRGGBB for 24 bits).
+inline MemHandle MakeDib(int width, int height, int bits, const std::vector<Rgb>& colours,
+                         const std::function<std::uint32_t(int, int)>& pixel) {
+  std::size_t stride = std::size_t(DibRowStride(width, bits));
+  std::size_t table = colours.size() * 4;
+  MemHandle h = MemAlloc(kInfoHeaderSize + table + stride * height);
+  auto b = MemLock(h);
+  BitmapInfoHeader bi;
+  bi.biWidth = width;
+  bi.biHeight = height;
+  bi.biBitCount = std::uint16_t(bits);
+  bi.biSizeImage = std::uint32_t(stride * height);
+  bi.biClrUsed = bi.biClrImportant = std::uint32_t(colours.size());
+  WriteInfoHeader(b, bi);
+  for (std::size_t i = 0; i < colours.size(); ++i) {
+    std::uint8_t* q = b.data() + kInfoHeaderSize + 4 * i;
+    q[0] = colours[i].b;
+    q[1] = colours[i].g;
+    q[2] = colours[i].r;
+  }
+  std::uint8_t* bitsPtr = b.data() + kInfoHeaderSize + table;
+  for (int y = 0; y < height; ++y) {
+    std::uint8_t* row = bitsPtr + std::size_t(height - 1 - y) * stride;
+    for (int x = 0; x < width; ++x) {
+      std::uint32_t v = pixel(x, y);
+      switch (bits) {
+        case 1: if (v & 1) row[x / 8] |= std::uint8_t(0x80 >> (x % 8)); break;
+        case 4: row[x / 2] |= std::uint8_t((v & 15) << ((x & 1) ? 0 : 4)); break;
+        case 8: row[x] = std::uint8_t(v); break;
+        default:
+          row[3 * x] = std::uint8_t(v);
+          row[3 * x + 1] = std::uint8_t(v >> 8);
+          row[3 * x + 2] = std::uint8_t(v >> 16);
+      }
+    }
+  }
+  return h;
+}
+
+// The value at (x, y) counted from the top: an index below 24 bits, else 0xRRGGBB.
+inline std::uint32_t PixelAt(MemHandle dib, int x, int y) {
+  BitmapInfoHeader bi;
+  DibInfo(dib, &bi);
+  auto b = MemLock(dib);
+  std::size_t stride = std::size_t(DibRowStride(bi.biWidth, bi.biBitCount));
+  const std::uint8_t* row = b.data() + DibBitsOffset(b) + std::size_t(bi.biHeight - 1 - y) * stride;
+  switch (bi.biBitCount) {
+    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
+    case 4: return (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
+    case 8: return row[x];
+    default: return (std::uint32_t(row[3 * x + 2]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) | row[3 * x];
+  }
+}
+
+// Colour table entry i as 0xRRGGBB, and its fourth byte.
+inline std::uint32_t TableColour(MemHandle dib, int i) {
+  auto b = MemLock(dib);
+  const std::uint8_t* q = b.data() + kInfoHeaderSize + 4 * i;
+  return (std::uint32_t(q[2]) << 16) | (std::uint32_t(q[1]) << 8) | q[0];
+}
+inline std::uint8_t TableFlag(MemHandle dib, int i) { return MemLock(dib)[kInfoHeaderSize + 4 * i + 3]; }
+
+inline BitmapInfoHeader Info(MemHandle dib) {
+  BitmapInfoHeader bi;
+  DibInfo(dib, &bi);
+  return bi;
+}
+
+// Makes CurrentPalette from a list of colours (replacing any palette there).
+inline void SetCurrentPalette(const std::vector<Rgb>& colours) {
+  if (CurrentPalette) DeleteLogPalette(CurrentPalette);
+  CurrentPalette = 0;
+  if (colours.empty()) return;
+  std::vector<PaletteEntry> e;
+  for (const Rgb& c : colours) e.push_back(PaletteEntry{c.r, c.g, c.b, 0});
+  CurrentPalette = CreatePaletteFromEntries(e);
+}
+
+inline std::vector<PaletteEntry> CurrentPaletteEntries() {
+  std::vector<PaletteEntry> e(std::size_t(PaletteEntryCount(CurrentPalette)));
+  if (!e.empty()) GetPaletteEntries(CurrentPalette, 0, e);
+  return e;
+}
+
+inline std::vector<Rgb> GreyRamp(int n) {
+  std::vector<Rgb> c;
+  for (int i = 0; i < n; ++i) {
+    std::uint8_t v = std::uint8_t(n == 1 ? 0 : i * 255 / (n - 1));
+    c.push_back(Rgb{v, std::uint8_t(255 - v), std::uint8_t(i * 37)});
+  }
+  return c;
+}
+
+// Runs "tool file > out.ppm" (the tool may be a command with options) and reads the result.
+inline bool DecodeWithNetpbm(const std::string& tool, const std::string& file, RgbImage& out) {
+  std::string dir = MakeTempDir("netpbm");
+  std::string ppm = dir + "/out.ppm";
+  bool ok = RunCommand(tool + " " + ShellQuote(file) + " > " + ShellQuote(ppm) + " 2>/dev/null") &&
+            ReadPnm(ppm, out);
+  std::filesystem::remove_all(dir);
+  return ok;
+}
+
+// Decodes a file with Pillow as RGB (alpha dropped, not composited).
+inline bool DecodeWithPillow(const std::string& file, RgbImage& out) {
+  std::string dir = MakeTempDir("pillow");
+  std::string ppm = dir + "/out.ppm";
+  std::string cmd = PillowPython() + " -c \"import sys; from PIL import Image; "
+                    "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2], 'PPM')\" " +
+                    ShellQuote(file) + " " + ShellQuote(ppm);
+  bool ok = RunCommand(cmd) && ReadPnm(ppm, out);
+  std::filesystem::remove_all(dir);
+  return ok;
+}
+
+inline std::string Corpus(const std::string& rel) { return std::string(KV_CORPUS_DIR) + "/" + rel; }
+
+inline bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  return WriteWholeFile(path, bytes);
+}
+
+}  // namespace fixtures
