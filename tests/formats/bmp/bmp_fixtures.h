@@ -19,6 +19,7 @@ struct BmpFixture {
   bool fileHeader = true;             // false: headerless DIB
   bool core = false;                  // 12-byte header
   std::uint32_t gap = 0;              // bytes between the table and the pixels (bfOffBits)
+  bool zeroOffBits = false;           // bfOffBits 0: "right after the colour table"
   std::uint32_t headerSize = 0;       // nonzero: write this size field instead (40-byte body)
 };
 
@@ -32,7 +33,7 @@ inline std::vector<std::uint8_t> BuildBmp(const BmpFixture& f) {
     w.u8('B'); w.u8('M');
     w.u32le(off + std::uint32_t(f.pixels.size()));
     w.u16le(0); w.u16le(0);
-    w.u32le(f.gap ? off : 0);
+    w.u32le(f.zeroOffBits ? 0 : off);
   }
   if (f.core) {
     w.u32le(12);

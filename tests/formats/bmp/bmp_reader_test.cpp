@@ -89,6 +89,7 @@ TEST_F(BmpReader, PixelsStartWhereTheFileSays) {
     f.fileHeader = c.fileHeader;
     f.core = c.core;
     f.gap = c.gap;
+    f.zeroOffBits = c.gap == 0;
     f.bits = c.bits;
     f.width = c.bits == 1 ? 3 : 4;
     f.height = c.core && c.bits == 1 ? 1 : 2;
