@@ -1,4 +1,5 @@
-// Feeds arbitrary bytes to the BMP reader: the header pass and the pixel pass.
+// Feeds arbitrary bytes to the BMP reader (the header pass and the pixel pass) and decodes
+// the RLE streams it keeps, as the display does.
 // The bytes live in an anonymous in-memory file, so the reader runs on a real descriptor
 // exactly as it does on disk, without touching the file system.
 #include <sys/mman.h>
@@ -6,11 +7,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "formats/bmp/bmp_format.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memory.h"
+#include "platform/core/rle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   MemSetLimit(64u << 20);
@@ -29,6 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!DibInfo(dib.get(), &h) || DibBitsOffset(block) == 0 ||
         std::uint64_t(DibBitsOffset(block)) + h.biSizeImage != block.size())
       __builtin_trap();
+    if (h.biCompression != 0) {
+      std::uint64_t size = DibRowStride(h.biWidth, h.biBitCount) * std::uint64_t(h.biHeight);
+      if (size <= (16u << 20)) {
+        std::vector<std::uint8_t> pixels(size);
+        auto stream = block.subspan(DibBitsOffset(block));
+        if (h.biCompression == 1) DecodeRle8(stream, h.biWidth, h.biHeight, pixels);
+        else DecodeRle4(stream, h.biWidth, h.biHeight, pixels);
+      }
+    }
   }
   return 0;
 }
