@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "shell/path_names.h"
+
 std::string ImageWindowTitle(const std::string& path, const BitmapInfoHeader& header,
                              const char* formatName, bool coverShown) {
   if (coverShown) return "Kavelund";
-  std::size_t cut = path.find_last_of("/\\:");
-  std::string name = cut == std::string::npos ? path : path.substr(cut + 1);
+  std::string name = FileNamePart(path);
   char size[64];
   std::snprintf(size, sizeof size, "%dx%dx%s", header.biWidth, header.biHeight,
                 ColorCountText(header.biBitCount));

@@ -83,6 +83,8 @@ const AccelData kMain[] = {
     {KEY_F1 + 3, ACCEL_ALT, CMD_EXIT},
     {KEY_BACK, ACCEL_ALT, CMD_UNDO},
     {'P', ACCEL_CONTROL, CMD_PLAY_IMAGE},
+    // Shift+F1 enters context-help mode; as an accelerator it works wherever the focus is.
+    {KEY_F1, ACCEL_SHIFT, CMD_CONTEXT_HELP_MODE},
 };
 }  // namespace
 

@@ -44,3 +44,6 @@ constexpr int CMD_CHANGE_PALETTE = 2000;
 constexpr int CMD_RESTORE_PALETTE = 2001;
 constexpr int CMD_CATALOG_IMAGE = 3000;
 constexpr int CMD_BROWSE_CATALOG = 3010;
+
+// Command of the Shift+F1 accelerator: enters context-help mode.
+constexpr int CMD_CONTEXT_HELP_MODE = 1098;

@@ -1,5 +1,9 @@
 #include "shell/help_topics.h"
 
+#include <unistd.h>
+
+#include <vector>
+
 #include "shell/command_ids.h"
 
 std::string HelpFilePath;
@@ -41,3 +45,16 @@ int ContextHelpTopic(int command) {
 }
 
 std::span<const int> AllHelpContexts() { return kAllContexts; }
+
+std::string BuildHelpPath(const std::string& moduleFileName) {
+  std::size_t cut = moduleFileName.rfind('/');
+  std::string dir = cut == std::string::npos ? std::string() : moduleFileName.substr(0, cut + 1);
+  return dir + "kavelund.hlp";
+}
+
+std::string ModuleFileName() {
+  std::vector<char> buffer(4096);
+  ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return {};
+  return std::string(buffer.data(), static_cast<std::size_t>(n));
+}

@@ -21,3 +21,10 @@ constexpr int HELP_SIZING_BORDER = 307;
 // Every context number the help file has a topic for: the command topics, the window parts
 // and the message contexts 5000-5020 (for checking that each has its page).
 std::span<const int> AllHelpContexts();
+
+// The help file of a program file: the program's directory (the text up to and including
+// the last '/') followed by "kavelund.hlp". The help window shows the topics of
+// resources/help/ for it.
+std::string BuildHelpPath(const std::string& moduleFileName);
+// The full name of the running program ("" when the system does not tell).
+std::string ModuleFileName();

@@ -12,6 +12,3 @@ int QuerySaveChanges(WindowHandle window);
 // Posts a command to a window's queue; installed by the window program. Without it a Yes
 // answer only stops the caller.
 extern void (*PostCommandToWindow)(WindowHandle window, int command);
-
-// The part of a path after its last '/' (or backslash or colon, for paths made elsewhere).
-const char* PathFileName(const char* path);

@@ -1,0 +1,278 @@
+#include "imaging/ui/image_display.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "imaging/display_layout.h"
+#include "imaging/draw_primitives.h"
+#include "imaging/packed_dib.h"
+#include "platform/core/drawing.h"
+#include "platform/core/drawing_dib.h"
+#include "platform/core/file_io.h"
+#include "platform/core/memory.h"
+#include "platform/ui/app.h"
+#include "platform/ui/cursors.h"
+#include "platform/ui/window.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+#include "shell/scroll_step.h"
+#include "shell/ui/window_state.h"
+
+Extent ImageExtent;
+
+namespace {
+// The rectangle TrackRubberBand is dragging, and whether its frame is drawn right now.
+const Rect* gTrackedRect = nullptr;
+bool gTrackedFrameOn = false;
+
+Point ScrollOrigin(WindowHandle window) {
+  return Point{GetScrollPos(window, BAR_HORZ), GetScrollPos(window, BAR_VERT)};
+}
+}  // namespace
+
+void PaintImage(WindowHandle window, DcHandle dc, int originX, int originY) {
+  SetWindowOrigin(dc, originX, originY);
+  SetBkMode(dc, BackgroundMode);
+  if (!ImageLoaded && !CoverShown) return;
+
+  CursorHandle previous = SetAppCursor(CURSOR_WAIT);
+  PaletteHandle oldPalette = 0;
+  if (CurrentPalette) {
+    oldPalette = SelectPaletteDc(dc, CurrentPalette, false);
+    RealizePaletteDc(dc);
+  }
+
+  if (CoverShown && !ImageLoaded) {
+    DrawBitmap(dc, 0, 0, CoverBitmap, SRCCOPY);
+  } else if (DeviceBitmap && !DibToScreen) {
+    DrawBitmap(dc, 0, 0, DeviceBitmap, SRCCOPY);
+  } else if (CurrentDib) {
+    BitmapInfoHeader h;
+    DibInfo(CurrentDib, &h);
+    DibBlt(dc, 0, 0, h.biWidth, h.biHeight, CurrentDib, 0, 0, SRCCOPY);
+  } else if (!CurrentFileName.empty()) {
+    DrawDibFromFile(window, dc, 0, 0);
+  }
+
+  if (ImageLoaded) CoverShown = 0;
+  if (oldPalette) SelectPaletteDc(dc, oldPalette, false);
+  SetAppCursor(previous);
+}
+
+void DrawDibFromFile(WindowHandle window, DcHandle dc, int x, int y) {
+  if (!CurrentHeader) return;
+  ScopedFile file(FileOpenRead(CurrentFileName));
+  if (!file.ok()) return;
+
+  // A private copy of the header and colour table: its height is changed per band.
+  std::span<const std::uint8_t> headerBlock = MemLock(CurrentHeader);
+  BitmapInfoHeader h = ReadInfoHeader(headerBlock);
+  if (h.biSize != kInfoHeaderSize || h.biCompression != BI_RGB || h.biWidth <= 0 || h.biHeight <= 0)
+    return;
+  std::uint64_t tableEnd = std::uint64_t(kInfoHeaderSize) + PaletteSize(h);
+  if (tableEnd > headerBlock.size()) return;
+  std::vector<std::uint8_t> info(headerBlock.begin(), headerBlock.begin() + tableEnd);
+
+  const std::uint64_t stride = DibRowStride(h.biWidth, h.biBitCount);
+  const int H = h.biHeight;
+
+  // Band size: the whole picture first, then 20 rows fewer each time down to 50 rows.
+  int band = H;
+  ScopedMem buffer;
+  BitmapHandle bandBitmap = 0;
+  DcHandle mem = 0;
+  while (band >= 50 || band == H) {
+    std::uint64_t bytes = stride * std::uint64_t(band);
+    if (bytes <= MemLimit()) buffer.reset(MemAlloc(static_cast<std::size_t>(bytes)));
+    if (buffer.get() && !DibToScreen) {
+      bandBitmap = CreateDeviceBitmap(h.biWidth, band);
+      mem = CreateMemoryDc();
+    }
+    if (buffer.get() && (DibToScreen || (bandBitmap && mem))) break;
+    buffer.reset();
+    DeleteDeviceBitmap(bandBitmap);
+    DeleteDc(mem);
+    bandBitmap = 0;
+    mem = 0;
+    if (band == H && band < 50) break;
+    band -= 20;
+  }
+  if (!buffer.get()) {
+    if (IsWindowOrDescendant(window, GetFocusWindow())) {
+      ReportError("No memory available!");
+      ValidateWindowRect(window, nullptr);
+    } else {
+      Beep();
+    }
+    return;
+  }
+
+  PaletteHandle oldMemPalette = 0, oldPalette = 0;
+  if (CurrentPalette) {
+    if (mem) oldMemPalette = SelectPaletteDc(mem, CurrentPalette, false);
+    oldPalette = SelectPaletteDc(dc, CurrentPalette, false);
+    RealizePaletteDc(dc);
+  }
+
+  if (FileSeek(file.get(), PixelDataOffset, 0) >= 0) {
+    std::span<std::uint8_t> bits = MemLock(buffer.get());
+    for (int r = H; r > 0;) {
+      int n = std::min(band, r);
+      std::size_t bytes = static_cast<std::size_t>(stride * std::uint64_t(n));
+      if (RectVisibleDc(dc, Rect{0, r - n, h.biWidth, r})) {
+        std::fill(bits.begin(), bits.begin() + bytes, 0);
+        FileRead(file.get(), bits.data(), bytes);  // a short file leaves its rows blank
+        std::span<const std::uint8_t> rows(bits.data(), bytes);
+        if (DibToScreen) {
+          if (SetDibBitsToDevice(dc, x, y, h.biWidth, H, 0, 0, H - r, n, info, rows) != n) {
+            ReportError("Could not draw DIB scans to device!");
+            break;
+          }
+        } else {
+          BitmapInfoHeader bandHeader = h;
+          bandHeader.biHeight = n;
+          bandHeader.biSizeImage = 0;
+          WriteInfoHeader(info, bandHeader);
+          if (SetDibBits(bandBitmap, 0, n, info, rows) != n) {
+            ReportError("Could not draw DIB scans!");
+            break;
+          }
+          SelectBitmap(mem, bandBitmap);
+          if (!BitBltDc(dc, 0, r - n, h.biWidth, n, mem, 0, 0, SRCCOPY)) {
+            ReportError("Could not draw map to screen!");
+            break;
+          }
+        }
+      } else if (FileSeek(file.get(), static_cast<long long>(bytes), 1) < 0) {
+        break;
+      }
+      r -= n;
+    }
+  }
+
+  if (oldPalette) SelectPaletteDc(dc, oldPalette, false);
+  if (oldMemPalette) SelectPaletteDc(mem, oldMemPalette, false);
+  DeleteDc(mem);
+  DeleteDeviceBitmap(bandBitmap);
+}
+
+namespace {
+// Sizes the window so its client area shows width x height (within the screen) and sets the
+// title; a maximised window keeps its size.
+void FitWindow(WindowHandle window, const std::string& title, int width, int height) {
+  SetWindowTitle(window, title);
+  ImageExtent = Extent{width, height};
+  if (IsWindowMaximized(window)) {
+    UpdateScrollRanges(window);
+  } else {
+    Rect outer = OuterRectForClient(window, width, height);
+    Rect now = GetWindowRect(window);
+    Rect screen = ScreenRect();
+    int w = outer.width() + 1, h = outer.height() + 1;
+    if (!screen.empty()) {
+      w = std::min(w, screen.width());
+      h = std::min(h, screen.height());
+    }
+    MoveAppWindow(window, now.left, now.top, w, h, true);
+    UpdateScrollRanges(window);
+  }
+  ShowAppWindow(window, SHOW_SHOW);
+  InvalidateWindowRect(window, nullptr, true);
+}
+}  // namespace
+
+void FitWindowToImage(WindowHandle window) {
+  BitmapInfoHeader h;
+  if (!DibInfo(CurrentHeader, &h)) return;
+  FitWindow(window, ImageWindowTitle(CurrentFileName, h, FormatName, CoverShown != 0),
+            h.biWidth, h.biHeight);
+}
+
+void FitWindowToCover(WindowHandle window) {
+  BitmapInfo info;
+  if (!GetDeviceBitmapInfo(CoverBitmap, &info)) return;
+  FitWindow(window, "Kavelund", info.width, info.height);
+}
+
+void UpdateScrollRanges(WindowHandle window) {
+  static bool running = false;
+  if (running) return;
+  running = true;
+  Rect client = GetClientRect(window);
+  int cw = client.width(), ch = client.height();
+  if (HasScrollBar(window, BAR_HORZ)) ch += ScrollBarWidth();
+  if (HasScrollBar(window, BAR_VERT)) cw += ScrollBarWidth();
+  for (int pass = 0; pass < 2; ++pass) {
+    ScrollMaxima m = ScrollRangeMaxima(ImageExtent.cx, ImageExtent.cy, cw, ch);
+    if (m.vertical < GetScrollPos(window, BAR_VERT) || m.horizontal < GetScrollPos(window, BAR_HORZ))
+      InvalidateWindowRect(window, nullptr, true);
+    SetScrollRange(window, BAR_VERT, 0, m.vertical, true);
+    SetScrollRange(window, BAR_HORZ, 0, m.horizontal, true);
+    client = GetClientRect(window);
+    cw = client.width();
+    ch = client.height();
+  }
+  running = false;
+}
+
+void ScrollImageWindow(WindowHandle window, int bar, int code, int thumbPosition) {
+  Rect client = GetClientRect(window);
+  int extent = bar == BAR_HORZ ? client.width() : client.height();
+  int minPos = 0, maxPos = 0;
+  GetScrollRange(window, bar, &minPos, &maxPos);
+  int current = GetScrollPos(window, bar);
+  int next = ScrolledPosition(code, extent, thumbPosition, current, minPos, maxPos);
+  if (next == current) return;
+  int delta = next - current;
+  if (bar == BAR_HORZ) ScrollWindowContents(window, -delta, 0);
+  else ScrollWindowContents(window, 0, -delta);
+  SetScrollPos(window, bar, next, true);
+}
+
+void RedrawSelectionFrames(DcHandle dc) {
+  bool selectionTracked = gTrackedRect == &Selection;
+  if (!Selection.empty() && (!selectionTracked || gTrackedFrameOn))
+    InvertSelectionFrame(dc, 0, Selection);
+  if (gTrackedRect && !selectionTracked && gTrackedFrameOn) InvertSelectionFrame(dc, 0, *gTrackedRect);
+}
+
+void TrackRubberBand(WindowHandle window, Point mouse, Rect* rect, std::uint32_t endMessage) {
+  // Toggles the frame of *rect in the window's picture.
+  auto toggle = [&](bool on) {
+    DcHandle dc = GetWindowDc(window);
+    Point o = ScrollOrigin(window);
+    SetWindowOrigin(dc, o.x, o.y);
+    InvertSelectionFrame(dc, 0, *rect);
+    ReleaseWindowDc(window, dc);
+    gTrackedFrameOn = on;
+  };
+
+  SetMouseCapture(window);
+  gTrackedRect = rect;
+  gTrackedFrameOn = true;  // whatever frame *rect had is drawn now
+  toggle(false);
+  Point o = ScrollOrigin(window);
+  Point anchor{mouse.x + o.x, mouse.y + o.y};
+  *rect = SpanRect(anchor, anchor);
+  toggle(true);
+
+  MouseMessage m;
+  while (true) {
+    if (HasPendingPaint(window)) UpdateWindow(window);
+    if (!WaitMouseMessage(&m)) break;
+    toggle(false);
+    Rect client = GetClientRect(window);
+    if (m.pos.x >= client.right) ScrollImageWindow(window, BAR_HORZ, ScrollLineDown, 0);
+    else if (m.pos.x <= client.left) ScrollImageWindow(window, BAR_HORZ, ScrollLineUp, 0);
+    if (m.pos.y <= client.top) ScrollImageWindow(window, BAR_VERT, ScrollLineUp, 0);
+    else if (m.pos.y >= client.bottom) ScrollImageWindow(window, BAR_VERT, ScrollLineDown, 0);
+    if (HasPendingPaint(window)) UpdateWindow(window);
+    o = ScrollOrigin(window);
+    *rect = SpanRect(anchor, Point{m.pos.x + o.x, m.pos.y + o.y});
+    toggle(true);
+    if (m.message == endMessage) break;
+  }
+  ReleaseMouseCapture();
+  gTrackedRect = nullptr;
+  gTrackedFrameOn = false;
+}

@@ -1,0 +1,56 @@
+// Showing the current image in a window: painting, sizing the window to the image, scroll
+// ranges and scrolling, and the rubber-band selection.
+//
+// A window that shows the image paints with PaintImage using its scroll positions as the
+// window origin, so every drawing routine works in image coordinates (the image's top-left
+// pixel at (0, 0)).
+#pragma once
+#include <cstdint>
+
+#include "platform/core/geometry.h"
+#include "platform/core/handles.h"
+
+// Width and height of what the window shows (the image or the cover); set by
+// FitWindowToImage and FitWindowToCover, read by UpdateScrollRanges.
+struct Extent {
+  int cx = 0;
+  int cy = 0;
+};
+extern Extent ImageExtent;
+
+// Paints the current image, or the cover picture while no image is loaded and CoverShown is
+// set: from the DeviceBitmap (unless DibToScreen), else from CurrentDib, else in bands from
+// CurrentFileName. Sets the context's origin to (originX, originY) and its background mode
+// to BackgroundMode. Shows the wait cursor meanwhile.
+void PaintImage(WindowHandle window, DcHandle dc, int originX, int originY);
+
+// Paints the image in bands read straight from CurrentFileName (an uncompressed image with a
+// CurrentHeader but no CurrentDib), skipping bands outside the context's visible area. When
+// no band memory can be had it says "No memory available!" (or beeps when the window does not
+// have the focus) and validates the window.
+void DrawDibFromFile(WindowHandle window, DcHandle dc, int x, int y);
+
+// After a load or an edit: the title "Kavelund (NAME WxHxCOLOURS FORMAT)", ImageExtent, and
+// the window's size (client area = image size, within the screen) or, for a maximised
+// window, only its scroll ranges. Shows and invalidates the window.
+void FitWindowToImage(WindowHandle window);
+// The same for the cover picture, with the title "Kavelund".
+void FitWindowToCover(WindowHandle window);
+
+// Recomputes both scroll ranges from ImageExtent and the client area (a call made while one
+// is running returns at once).
+void UpdateScrollRanges(WindowHandle window);
+
+// Handles MSG_HSCROLL (bar BAR_HORZ) or MSG_VSCROLL (BAR_VERT): moves the position by the
+// step of the code, clamped to the range, and scrolls the picture with it.
+void ScrollImageWindow(WindowHandle window, int bar, int code, int thumbPosition);
+
+// Drags a rectangle from the mouse position (client coordinates) until `endMessage`
+// (MSG_LBUTTONUP or MSG_RBUTTONUP) arrives, with the mouse captured, auto-scrolling when the
+// mouse leaves the client area. The old frame of *rect is removed first; on return *rect is
+// the normalised inclusive rectangle in image coordinates and its frame is drawn.
+void TrackRubberBand(WindowHandle window, Point mouse, Rect* rect, std::uint32_t endMessage);
+
+// Draws the frames that should be visible over a freshly painted image (the Selection and a
+// rectangle being tracked), so that a repaint keeps them. Windows call it after PaintImage.
+void RedrawSelectionFrames(DcHandle dc);
