@@ -49,8 +49,10 @@ MemHandle RenderImageDib() {
 
 MemHandle ConvertCurrentDib(std::uint32_t compression, std::uint16_t highWord, int bitCount) {
   if (!ImageLoaded) return 0;
+  // The format the pixels in memory have: CurrentDib's own header when there is one (an
+  // earlier conversion may have changed it while CurrentHeader kept the loaded format).
   BitmapInfoHeader h;
-  if (!DibInfo(CurrentHeader ? CurrentHeader : CurrentDib, &h)) return 0;
+  if (!DibInfo(CurrentDib ? CurrentDib : CurrentHeader, &h)) return 0;
   const std::uint32_t wanted = compression | (std::uint32_t(highWord) << 16);
   if (wanted != h.biCompression || bitCount != h.biBitCount) {
     // Convert from the device bitmap; without one, from a whole-image bitmap made for the

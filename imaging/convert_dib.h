@@ -6,8 +6,8 @@
 #include "platform/core/handles.h"
 
 // CurrentDib converted to `compression` (BI_RGB, BI_RLE8, BI_RLE4; highWord must be 0 for a
-// match with the header) and `bitCount` (1, 4, 8, 24). When they differ from CurrentHeader
-// the new CurrentDib is made from DeviceBitmap (which is first made from the image when
+// match with the header) and `bitCount` (1, 4, 8, 24). When they differ from the format of
+// CurrentDib (of CurrentHeader when there is no CurrentDib) the new CurrentDib is made from DeviceBitmap (which is first made from the image when
 // there is none) with colours reduced against CurrentPalette. When they are the same and
 // there is no CurrentDib, one is rendered. Returns CurrentDib (owned by the image state), 0
 // when no image is loaded or the conversion fails (CurrentDib is then 0 or unchanged).
