@@ -6,6 +6,7 @@
 
 #include "formats/format_contract.h"
 #include "formats/pcx/pcx_format.h"
+#include "imaging/dib_palette.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -28,20 +29,15 @@ void EmitRun(std::vector<std::uint8_t>& out, unsigned count, std::uint8_t value)
   }
 }
 
-// The colours to write: the entries of CurrentPalette, or the DIB's colour table when there
-// is no palette object.
-std::vector<PaletteEntry> ColoursToWrite(std::span<const std::uint8_t> dib, const BitmapInfoHeader& bi) {
-  std::vector<PaletteEntry> colours(std::size_t(PaletteEntryCount(CurrentPalette)));
-  if (!colours.empty()) {
-    GetPaletteEntries(CurrentPalette, 0, colours);
-    return colours;
-  }
-  std::size_t n = DibNumColors(bi);
-  if (dib.size() < kInfoHeaderSize + 4 * n) return colours;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint8_t* q = dib.data() + kInfoHeaderSize + 4 * i;
-    colours.push_back(PaletteEntry{q[2], q[1], q[0], 0});
-  }
+// The colours to write: the entries of CurrentPalette, or the DIB's own colour table when
+// there is no palette object.
+std::vector<PaletteEntry> ColoursToWrite(MemHandle dib, const BitmapInfoHeader& bi) {
+  PaletteHandle own = 0;
+  PaletteHandle palette = CurrentPalette;
+  if (!PaletteEntryCount(palette) && DibNumColors(bi)) palette = own = CreateDibPalette(dib);
+  std::vector<PaletteEntry> colours(std::size_t(PaletteEntryCount(palette)));
+  if (!colours.empty()) GetPaletteEntries(palette, 0, colours);
+  if (own) DeleteLogPalette(own);
   return colours;
 }
 
@@ -86,7 +82,7 @@ int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   std::size_t bytesPerLine = ((std::size_t(bi.biWidth) * bits + 15) / 16) * 2;
   if (bytesPerLine > 0xFFFF) return 0;
 
-  std::vector<PaletteEntry> colours = ColoursToWrite(block, bi);
+  std::vector<PaletteEntry> colours = ColoursToWrite(dib, bi);
   ScopedFile file(FileCreate(fileName));
   if (!file.ok()) return 0;
   SetFormatName("PCX");

@@ -139,6 +139,26 @@ inline bool DecodeWithPillow(const std::string& file, RgbImage& out) {
   return ok;
 }
 
+// Decodes many files with one Pillow process (starting Python is the slow part). out[i] is
+// left empty (width 0) for a file Pillow cannot read.
+inline void DecodeManyWithPillow(const std::vector<std::string>& files, std::vector<RgbImage>& out) {
+  out.assign(files.size(), RgbImage{});
+  std::string dir = MakeTempDir("pillowmany");
+  std::string args;
+  for (std::size_t i = 0; i < files.size(); ++i)
+    args += " " + ShellQuote(files[i]) + " " + ShellQuote(dir + "/" + std::to_string(i) + ".ppm");
+  std::string cmd = PillowPython() + " -c \"import sys; from PIL import Image\n"
+                    "a = sys.argv[1:]\n"
+                    "for i in range(0, len(a), 2):\n"
+                    "  try: Image.open(a[i]).convert('RGB').save(a[i + 1], 'PPM')\n"
+                    "  except Exception: pass\n\"" + args + " 2>/dev/null";
+  RunCommand(cmd);
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    if (!ReadPnm(dir + "/" + std::to_string(i) + ".ppm", out[i])) out[i] = RgbImage{};
+  }
+  std::filesystem::remove_all(dir);
+}
+
 inline std::string Corpus(const std::string& rel) { return std::string(KV_CORPUS_DIR) + "/" + rel; }
 
 inline bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

@@ -1,0 +1,164 @@
+// Writing Targa files (see tga_read.cpp for the layout): the 18-byte header, the 9-byte ID
+// "Kavelund" with its terminating zero, a colour map of 24-bit entries (blue, green, red) from
+// CurrentPalette, then the rows bottom row first, raw or in run-length packets.
+//
+// A 1-bit image is written with 8 bits per pixel (one colour-map index per byte): a 1-bit
+// Targa picture is not a layout readers take, this program's own reader included.
+// A 24-bit image is written without a colour map: common readers misread or refuse a
+// true-colour picture that carries one, and this program's reader samples the colours of a
+// true-colour picture from its pixels anyway.
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "formats/format_contract.h"
+#include "formats/targa/targa_format.h"
+#include "imaging/dib_palette.h"
+#include "imaging/packed_dib.h"
+#include "platform/core/byte_order.h"
+#include "platform/core/drawing.h"
+#include "platform/core/memory.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 16;
+constexpr std::uint8_t kImageId[9] = {'K', 'a', 'v', 'e', 'l', 'u', 'n', 'd', 0};
+
+void EmitRaw(std::vector<std::uint8_t>& out, const std::uint8_t* first, std::size_t count, std::size_t pixelBytes) {
+  out.push_back(std::uint8_t(count - 1));
+  out.insert(out.end(), first, first + count * pixelBytes);
+}
+
+void EmitRun(std::vector<std::uint8_t>& out, const std::uint8_t* value, std::size_t count, std::size_t pixelBytes) {
+  out.push_back(std::uint8_t(0x80 | (count - 1)));
+  out.insert(out.end(), value, value + pixelBytes);
+}
+
+// The colours to write: the entries of CurrentPalette, or the DIB's own colour table when
+// there is no palette object.
+std::vector<PaletteEntry> ColourMap(MemHandle dib, const BitmapInfoHeader& bi) {
+  PaletteHandle own = 0;
+  PaletteHandle palette = CurrentPalette;
+  if (!PaletteEntryCount(palette) && DibNumColors(bi)) palette = own = CreateDibPalette(dib);
+  std::vector<PaletteEntry> colours(std::size_t(PaletteEntryCount(palette)));
+  if (!colours.empty()) GetPaletteEntries(palette, 0, colours);
+  if (own) DeleteLogPalette(own);
+  return colours;
+}
+
+bool Flush(FileHandle file, std::vector<std::uint8_t>& out) {
+  bool ok = FileWrite(file, out.data(), out.size()) == static_cast<long long>(out.size());
+  out.clear();
+  return ok;
+}
+
+}  // namespace
+
+void TgaEncodeRow(const std::uint8_t* pixels, std::size_t count, std::size_t pixelBytes,
+                  std::vector<std::uint8_t>& out) {
+  if (count == 0) return;
+  auto at = [&](std::size_t i) { return pixels + i * pixelBytes; };
+  std::size_t rawStart = 0, rawLength = 1, runLength = 0;
+  for (std::size_t i = 1; i < count; ++i) {
+    if (std::memcmp(at(i), at(i - 1), pixelBytes) == 0) {
+      if (rawLength > 0) {
+        // The raw list's last pixel starts the run with this one.
+        if (rawLength > 1) EmitRaw(out, at(rawStart), rawLength - 1, pixelBytes);
+        rawLength = 0;
+        runLength = 2;
+      } else {
+        ++runLength;
+      }
+      if (runLength == 128) {
+        EmitRun(out, at(i), runLength, pixelBytes);
+        runLength = 0;
+      }
+    } else {
+      if (runLength > 0) {
+        EmitRun(out, at(i - 1), runLength, pixelBytes);
+        runLength = 0;
+      }
+      if (rawLength == 0) rawStart = i;
+      if (++rawLength == 128) {
+        EmitRaw(out, at(rawStart), rawLength, pixelBytes);
+        rawLength = 0;
+      }
+    }
+  }
+  if (runLength > 0) EmitRun(out, at(count - 1), runLength, pixelBytes);
+  if (rawLength > 0) EmitRaw(out, at(rawStart), rawLength, pixelBytes);
+}
+
+int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags) {
+  BitmapInfoHeader bi;
+  if (!DibInfo(dib, &bi)) return 0;
+  auto block = MemLock(dib);
+  std::uint32_t bitsOffset = DibBitsOffset(block);
+  int bits = bi.biBitCount;
+  std::uint64_t stride = DibRowStride(bi.biWidth, bits);
+  if (bi.biCompression != BI_RGB || (bits != 1 && bits != 4 && bits != 8 && bits != 24) ||
+      bi.biWidth <= 0 || bi.biHeight <= 0 || bi.biWidth > 65535 || bi.biHeight > 65535 ||
+      bitsOffset == 0 || block.size() < bitsOffset + stride * std::uint64_t(bi.biHeight))
+    return 0;
+
+  std::vector<PaletteEntry> colours;
+  if (bits != 24) colours = ColourMap(dib, bi);
+  if (colours.size() > 65535) colours.resize(65535);
+  ScopedFile file(FileCreate(fileName));
+  if (!file.ok()) return 0;
+  auto fail = [&]() {
+    file.close();
+    FileDelete(fileName);
+    return 0;
+  };
+
+  bool compress = (saveFlags & SF_COMPRESS) != 0;
+  int depth = bits == 1 ? 8 : bits;
+  int type = (bits == 24 ? 2 : 1) + (compress ? 8 : 0);
+  std::vector<std::uint8_t> out(18, 0);
+  out[0] = sizeof kImageId;
+  out[1] = colours.empty() ? 0 : 1;
+  out[2] = std::uint8_t(type);
+  PutU16LE(&out[5], std::uint16_t(colours.size()));
+  out[7] = colours.empty() ? 0 : 24;
+  PutU16LE(&out[12], std::uint16_t(bi.biWidth));
+  PutU16LE(&out[14], std::uint16_t(bi.biHeight));
+  out[16] = std::uint8_t(depth);
+  out.insert(out.end(), kImageId, kImageId + sizeof kImageId);
+  if (!Flush(file.get(), out)) return fail();
+  char name[8];
+  std::snprintf(name, sizeof name, "TGA-%d", type);
+  SetFormatName(name);
+  StatusShowFormat(dib);
+
+  for (const PaletteEntry& e : colours) {
+    out.push_back(e.blue);
+    out.push_back(e.green);
+    out.push_back(e.red);
+  }
+
+  std::uint32_t width = std::uint32_t(bi.biWidth);
+  std::size_t rowBytes = (std::size_t(width) * depth + 7) / 8;
+  std::size_t pixelBytes = depth == 24 ? 3 : 1;
+  std::vector<std::uint8_t> expanded(bits == 1 ? width : 0);
+  const std::uint8_t* pixels = block.data() + bitsOffset;
+  std::uint32_t height = std::uint32_t(bi.biHeight);
+  for (std::uint32_t r = 0; r < height; ++r) {
+    const std::uint8_t* row = pixels + std::size_t(r) * stride;
+    if (bits == 1) {
+      for (std::uint32_t x = 0; x < width; ++x) expanded[x] = (row[x / 8] >> (7 - x % 8)) & 1;
+      row = expanded.data();
+    }
+    if (compress) TgaEncodeRow(row, rowBytes / pixelBytes, pixelBytes, out);
+    else out.insert(out.end(), row, row + rowBytes);
+    if (out.size() >= kFlushSize && !Flush(file.get(), out)) return fail();
+    if (!StatusProgress(r, height)) {
+      Flush(file.get(), out);
+      return 0;
+    }
+  }
+  if (!Flush(file.get(), out)) return fail();
+  return 1;
+}
