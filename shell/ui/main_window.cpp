@@ -2,6 +2,7 @@
 
 #include "imaging/draw_primitives.h"
 #include "imaging/ui/image_display.h"
+#include "imaging/ui/program_pictures.h"
 #include "platform/core/drawing.h"
 #include "platform/core/memory.h"
 #include "platform/ui/app.h"
@@ -9,7 +10,6 @@
 #include "platform/ui/help.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/message_box.h"
-#include "platform/ui/resource_files.h"
 #include "platform/ui/window.h"
 #include "shell/command_ids.h"
 #include "shell/help_topics.h"
@@ -334,7 +334,7 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
         if (!Hooks.loadImageFile || !Hooks.loadImageFile(window)) CurrentFileName.clear();
       }
       if (CurrentFileName.empty()) {
-        if (!CoverBitmap) CoverBitmap = LoadBitmapResource("ZULCOVER");
+        if (!CoverBitmap) CoverBitmap = LoadPictureBitmap("ZULCOVER");
         if (CoverBitmap) {
           CoverShown = 1;
           FitWindowToCover(window);
