@@ -79,6 +79,14 @@ struct GifDecode {
   std::string description;
   std::unique_ptr<GifLzwDecoder> lzw;
 
+  // While a frame list is kept, the image's own indices and colours are kept too, so that a
+  // frame shows the image's true colours even where the canvas depth cannot index them.
+  bool keepRaw = false;
+  std::vector<std::uint8_t> raw;    // width x height indices of the current image
+  std::vector<int> rowFilled;       // pixels decoded in each row of the current image
+  PaletteEntry imageColors[256];
+  int imageColorCount = 0;
+
   std::uint8_t* Row(int r) {
     return MemLock(dib).data() + pixelOffset + std::size_t(screen.height - 1 - r) * stride;
   }
@@ -213,10 +221,17 @@ int MergeColours(GifDecode& g, const std::uint8_t* rgb, int m) {
   return added;
 }
 
+void KeepImageColours(GifDecode& g, const std::uint8_t* rgb, int m) {
+  g.imageColorCount = std::min(m, 256);
+  for (int i = 0; i < g.imageColorCount; ++i)
+    g.imageColors[i] = PaletteEntry{rgb[i * 3], rgb[i * 3 + 1], rgb[i * 3 + 2], 0};
+}
+
 void LocalColourTable(GifDecode& g, const ImageDesc& d) {
   int m = 2 << (d.flags & 7);
   std::uint8_t rgb[768];
   g.src.Read(rgb, std::size_t(m) * 3);
+  KeepImageColours(g, rgb, m);
   TechInfoPrintf("Local Color Table: %d colors\r\n", m);
   if (d.left == 0 && d.top == 0 && d.width == g.screen.width && d.height == g.screen.height) {
     if (g.count) g.paletteShrank = true;
@@ -240,6 +255,7 @@ void BaseColourTable(GifDecode& g) {
     rgb[i * 3 + 1] = g.base[i].green;
     rgb[i * 3 + 2] = g.base[i].blue;
   }
+  KeepImageColours(g, rgb, g.baseCount);
   MergeColours(g, rgb, g.baseCount);
   SetCanvasColours(g);
 }
@@ -275,12 +291,40 @@ int StorePixels(GifDecode& g, std::uint8_t* row, int x, int n) {
 // Decodes one row of the image; false when the data ran out or broke.
 bool DecodeRow(GifDecode& g, const ImageDesc& d, int r) {
   std::uint8_t* row = g.Row(r);
+  std::uint8_t* raw = g.keepRaw ? g.raw.data() + std::size_t(r - d.top) * std::size_t(d.width) : nullptr;
   int x = 0;
   while (x < d.width) {
-    if (GifStringLeft(*g.lzw) == 0 && !GifNextString(*g.lzw)) return false;
+    if (GifStringLeft(*g.lzw) == 0 && !GifNextString(*g.lzw)) {
+      if (raw) g.rowFilled[std::size_t(r - d.top)] = x;
+      return false;
+    }
+    if (raw) {
+      int n = std::min(d.width - x, GifStringLeft(*g.lzw));
+      std::memcpy(raw + x, g.lzw->stack + g.lzw->top, std::size_t(n));
+    }
     x += StorePixels(g, row, d.left + x, d.width - x);
   }
+  if (raw) g.rowFilled[std::size_t(r - d.top)] = x;
   return true;
+}
+
+// The device bitmap of an image frame: decoded pixels in the image's own colours, pixels the
+// data did not reach as the canvas shows them.
+BitmapHandle FrameBitmap(GifDecode& g, const ImageDesc& d) {
+  BitmapHandle bmp = CanvasBitmap(g, d.left, d.top, d.width, d.height);
+  if (!bmp || !g.keepRaw) return bmp;
+  std::uint32_t lut[256];
+  for (int i = 0; i < 256; ++i) {
+    const PaletteEntry& e = i < g.imageColorCount ? g.imageColors[i] : g.working[g.remap[i] < g.count ? g.remap[i] : 0];
+    lut[i] = PixelFromRgb(e.red, e.green, e.blue);
+  }
+  std::uint32_t* px = DeviceBitmapPixels(bmp).data();
+  for (int y = 0; y < d.height; ++y) {
+    const std::uint8_t* raw = g.raw.data() + std::size_t(y) * std::size_t(d.width);
+    std::uint32_t* out = px + std::size_t(y) * std::size_t(d.width);
+    for (int x = 0; x < g.rowFilled[std::size_t(y)]; ++x) out[x] = lut[raw[x]];
+  }
+  return bmp;
 }
 
 void DecodeImage(GifDecode& g, const ImageDesc& d, bool interlaced) {
@@ -345,6 +389,11 @@ bool ReadImage(GifDecode& g) {
   if (d.flags & 0x80) LocalColourTable(g, d);
   else BaseColourTable(g);
 
+  g.keepRaw = GifFrameList != 0 && std::size_t(d.width) * std::size_t(d.height) <= g.bitmapBudget / 4;
+  if (g.keepRaw) {
+    g.raw.assign(std::size_t(d.width) * std::size_t(d.height), 0);
+    g.rowFilled.assign(std::size_t(d.height), 0);
+  }
   DecodeImage(g, d, interlaced);
   GifLzwDecoder& lzw = *g.lzw;
   g.src.Skip(std::size_t(lzw.subBlockLeft));
@@ -354,7 +403,7 @@ bool ReadImage(GifDecode& g) {
     GifFrame f;
     f.kind = kGifFrameImage;
     f.palette = WorkingPaletteCopy(g);
-    f.content = CanvasBitmap(g, d.left, d.top, d.width, d.height);
+    f.content = FrameBitmap(g, d);
     if (!f.content) TechInfoPrintf("Could not create bitmap\r\n");
     f.top = std::uint16_t(d.top);
     f.left = std::uint16_t(d.left);
