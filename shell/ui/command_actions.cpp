@@ -2,7 +2,9 @@
 
 #include <map>
 
+#include "formats/ui/load_image_file.h"
 #include "shell/command_ids.h"
+#include "shell/ui/file_dialog.h"
 
 ShellHooks Hooks;
 
@@ -28,4 +30,7 @@ void RegisterProgramParts() {
   //   SetCommandAction(CMD_SAVE, SaveCommand);
   //   Hooks.loadImageFile = LoadImageFile;
   //   RegisterWindowClass(slidesClass);
+  Hooks.loadImageFile = LoadImageFile;
+  Hooks.chooseImageToOpen = ChooseImageToOpen;
+  SetCommandAction(CMD_SAVE, SaveImageCommand);
 }

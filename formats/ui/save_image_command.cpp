@@ -1,0 +1,27 @@
+// The Save command: the file dialog in save mode, then conversion and the chosen writer.
+#include "formats/load_pipeline.h"
+#include "formats/ui/load_image_file.h"
+#include "imaging/ui/image_display.h"
+#include "platform/ui/cursors.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+#include "shell/ui/file_dialog.h"
+#include "shell/ui/window_state.h"
+
+namespace {
+// The Save dialog's pattern list (the dialog does not hand its list back in save mode).
+std::string SavePatterns() { return StringTableText(1); }
+}  // namespace
+
+int SaveImageCommand(WindowHandle window, LParam) {
+  if (!ImageLoaded) return 1;
+  std::uint16_t flags = CurrentSaveFlags();
+  std::string patterns = SavePatterns();
+  if (!RunFileDialog(window, "Select File To Save Image Into", FD_FLAGS_SAVE, patterns, CurrentFileName, &flags))
+    return 1;
+  CursorHandle previous = SetAppCursor(CURSOR_WAIT);
+  SaveCurrentImage(window, flags);
+  SetAppCursor(previous);
+  FitWindowToImage(window);
+  return 1;
+}
