@@ -11,6 +11,7 @@
 #include "platform/core/byte_order.h"
 #include "platform/core/memory.h"
 #include "shell/messages.h"
+#include "shell/startup_settings.h"
 
 std::string CatalogPath;
 std::string IndexPath;
@@ -212,9 +213,7 @@ void CompleteInterruptedRebuild(const std::string& dataPath, const std::string& 
 void SetCatalogPaths(const std::string& dataPath) {
   CloseCatalogFiles(0, 1);
   CatalogPath = dataPath;
-  std::size_t slash = dataPath.rfind('/');
-  std::size_t dot = dataPath.rfind('.');
-  IndexPath = (dot == std::string::npos || (slash != std::string::npos && dot < slash) ? dataPath : dataPath.substr(0, dot)) + ".CIX";
+  IndexPath = ReplaceExtension(dataPath, ".CIX");
 }
 
 int OpenCatalogFiles() {
@@ -609,9 +608,4 @@ int FileExistsIn(const std::string& directory, const std::string& name) {
   std::string path = directory;
   if (!path.empty() && path.back() != '/') path += '/';
   return FileExists(path + name) ? 1 : 0;
-}
-
-std::string FileNamePart(const std::string& path) {
-  std::size_t at = path.find_last_of("/\\:");
-  return at == std::string::npos ? path : path.substr(at + 1);
 }

@@ -98,10 +98,8 @@ int UncatalogCurrent();
 bool StoreRecordText(std::uint8_t* record, RecordField field, const std::string& text);
 
 // 1 when a file named name exists in directory (directory + '/' + name), else 0.
+// (The file name of a path: FileNamePart in shell/path_names.h.)
 int FileExistsIn(const std::string& directory, const std::string& name);
-// The part of a path after its last '/' (also after a '\' or ':' of paths written
-// elsewhere); the whole path when it has none.
-std::string FileNamePart(const std::string& path);
 
 // Makes a catalog current by its data file path: sets CatalogPath and IndexPath (".CIX") and
 // discards the loaded index.

@@ -349,9 +349,6 @@ TEST(CatalogCompare, BlankKeysSortFirstAndCaseIsIgnored) {
   EXPECT_EQ(CompareNoCase("abc.gif", "ABC.GIF"), 0);
   EXPECT_LT(CompareNoCase("ABC", "ABCD"), 0);
   EXPECT_GT(CompareNoCase("b", "A"), 0);
-  EXPECT_EQ(FileNamePart("/a/b/c.gif"), "c.gif");
-  EXPECT_EQ(FileNamePart("A:\\PICS\\C.GIF"), "C.GIF");
-  EXPECT_EQ(FileNamePart("c.gif"), "c.gif");
 }
 
 }  // namespace
