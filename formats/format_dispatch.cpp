@@ -6,6 +6,7 @@
 #include "formats/bmp/bmp_format.h"
 #include "formats/format_contract.h"
 #include "formats/gif/gif_reader.h"
+#include "formats/gif/gif_writer.h"
 #include "formats/pcx/pcx_format.h"
 #include "formats/targa/targa_format.h"
 #include "formats/tiff/tiff_reader.h"
@@ -25,6 +26,7 @@ const ImageReaderRow kReaders[] = {
 // (BMP, which also writes RLE 4 and RLE 8 by the block's compression) is the fallback.
 const ImageWriterRow kWriters[] = {
     {0, [](const std::string& name, MemHandle dib, std::uint16_t) { return BmpWrite(name, dib); }},
+    {SF_GIF, [](const std::string& name, MemHandle dib, std::uint16_t) { return GifWrite(name, dib); }},
     {SF_TARGA, TgaWrite},
     {SF_PCX, PcxWrite},
     {SF_TIFF, [](const std::string& name, MemHandle dib, std::uint16_t) { return TiffWrite(name, dib); }},

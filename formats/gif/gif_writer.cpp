@@ -1,0 +1,236 @@
+// GIF87a writer.
+//
+// File written (16-bit values little-endian):
+//   "GIF87a"
+//   u16 width, u16 height, u8 flags 0x80 | ((b-1) << 4) | (b-1) (global table of 2^b entries,
+//   colour resolution b), u8 background 0, u8 aspect 0
+//   global colour table: 2^b entries of red, green, blue
+//   "," u16 left 0, u16 top 0, u16 width, u16 height, u8 flags 0
+//   u8 LZW minimum code size m (2 for 1-bit images, else b)
+//   data sub-blocks: length 254 and 254 code bytes; the last holds what is left (1-254)
+//   0 (block terminator), ";" (trailer)
+//
+// The string table is a tree: each code has a first child and a next sibling, and a child's
+// suffix is the pixel that extends its parent's string. Codes start m + 1 bits wide; when the
+// next code would pass 4096 a clear code restarts the table.
+#include "formats/gif/gif_writer.h"
+
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "imaging/packed_dib.h"
+#include "platform/core/byte_order.h"
+#include "platform/core/file_io.h"
+#include "platform/core/memory.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+
+namespace {
+
+constexpr int kTableSize = 4097;
+
+struct GifEncoder {
+  std::uint16_t suffix[kTableSize];
+  std::uint16_t child[kTableSize];
+  std::uint16_t sibling[kTableSize];
+  int minCodeSize = 0;
+  int clearCode = 0;
+  int endCode = 0;
+  int nextCode = 0;
+  int width = 0;
+  int limit = 0;
+
+  std::uint32_t acc = 0;
+  int held = 0;
+  std::uint8_t block[255];
+  int fill = 0;
+  std::vector<std::uint8_t> out;  // sub-blocks waiting to be written
+  FileHandle file = kNoFile;
+  bool writeFailed = false;
+
+  void Reset() {
+    std::memset(suffix, 0, sizeof suffix);
+    std::memset(child, 0, sizeof child);
+    std::memset(sibling, 0, sizeof sibling);
+    width = minCodeSize + 1;
+    clearCode = 1 << minCodeSize;
+    endCode = clearCode + 1;
+    nextCode = clearCode + 2;
+    limit = 1 << (minCodeSize + 1);
+  }
+  void Flush() {
+    if (out.empty()) return;
+    if (FileWrite(file, out.data(), out.size()) != static_cast<long long>(out.size())) writeFailed = true;
+    out.clear();
+  }
+  void EmitBlock() {
+    if (fill == 0) return;
+    out.push_back(std::uint8_t(fill));
+    out.insert(out.end(), block, block + fill);
+    fill = 0;
+    if (out.size() >= 65536) Flush();
+  }
+  void PutByte(std::uint8_t b) {
+    block[fill++] = b;
+    if (fill == 254) EmitBlock();
+  }
+  void PutCode(int code) {
+    acc |= std::uint32_t(code) << held;
+    held += width;
+    while (held >= 8) {
+      PutByte(std::uint8_t(acc));
+      acc >>= 8;
+      held -= 8;
+    }
+  }
+  void FlushBits() {
+    while (held > 0) {
+      PutByte(std::uint8_t(acc));
+      acc >>= 8;
+      held = held > 8 ? held - 8 : 0;
+    }
+  }
+};
+
+// Encodes one more pixel after the pending prefix. False on the internal error.
+bool EncodePixel(GifEncoder& e, int& prefix, int c) {
+  int k = e.child[prefix];
+  bool found = false;
+  if (!k) {
+    e.child[prefix] = std::uint16_t(e.nextCode);
+  } else if (e.suffix[k] == c) {
+    prefix = k;
+    found = true;
+  } else {
+    for (;;) {
+      if (k > 4095) return false;
+      int s = e.sibling[k];
+      if (!s) {
+        e.sibling[k] = std::uint16_t(e.nextCode);
+        break;
+      }
+      if (e.suffix[s] == c) {
+        prefix = s;
+        found = true;
+        break;
+      }
+      k = s;
+    }
+  }
+  if (found) return true;
+  // New string prefix + c: its code is the next one; the prefix is sent and c starts anew.
+  e.suffix[e.nextCode] = std::uint16_t(c);
+  e.PutCode(prefix);
+  prefix = c;
+  ++e.nextCode;
+  if (e.nextCode > e.limit) {
+    if (e.width == 12) {
+      e.PutCode(e.clearCode);
+      e.Reset();
+    } else {
+      ++e.width;
+      e.limit <<= 1;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+int GifWrite(const std::string& fileName, MemHandle dib) {
+  BitmapInfoHeader h;
+  if (!DibInfo(dib, &h)) return 0;
+  const int bits = h.biBitCount;
+  if ((bits != 1 && bits != 4 && bits != 8) || h.biCompression != BI_RGB || h.biWidth <= 0 ||
+      h.biHeight <= 0 || h.biWidth > 65535 || h.biHeight > 65535)
+    return 0;
+  auto block = MemLock(dib);
+  const std::uint32_t bitsOffset = DibBitsOffset(block);
+  const std::uint64_t stride = DibRowStride(h.biWidth, bits);
+  if (!bitsOffset || bitsOffset + stride * std::uint64_t(h.biHeight) > block.size()) return 0;
+
+  ScopedFile file(FileCreate(fileName));
+  if (!file.ok()) return 0;
+  auto fail = [&]() {
+    file.close();
+    FileDelete(fileName);
+    return 0;
+  };
+
+  SetFormatName("GIF87a");
+  StatusShowFormat(dib);
+  ByteWriter head;
+  head.bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("GIF87a"), 6));
+  head.u16le(std::uint16_t(h.biWidth));
+  head.u16le(std::uint16_t(h.biHeight));
+  head.u8(std::uint8_t(0x80 | ((bits - 1) << 4) | (bits - 1)));
+  head.u8(0);
+  head.u8(0);
+  // The colour table is the image's own (the palette its indices refer to); entries the
+  // image lacks are black, entries beyond 2^bits are left out.
+  const int entries = 1 << bits;
+  const int have = DibNumColors(block);
+  for (int i = 0; i < entries; ++i) {
+    if (i < have && 40u + std::size_t(i) * 4 + 3 < block.size()) {
+      const std::uint8_t* q = block.data() + 40 + i * 4;
+      head.u8(q[2]);
+      head.u8(q[1]);
+      head.u8(q[0]);
+    } else {
+      head.u8(0);
+      head.u8(0);
+      head.u8(0);
+    }
+  }
+  head.u8(',');
+  head.u16le(0);
+  head.u16le(0);
+  head.u16le(std::uint16_t(h.biWidth));
+  head.u16le(std::uint16_t(h.biHeight));
+  head.u8(0);
+  const int m = bits == 1 ? 2 : bits;
+  head.u8(std::uint8_t(m));
+  if (FileWrite(file.get(), head.data().data(), head.data().size()) != static_cast<long long>(head.data().size()))
+    return fail();
+
+  auto enc = std::make_unique<GifEncoder>();
+  enc->file = file.get();
+  enc->minCodeSize = m;
+  enc->Reset();
+  enc->PutCode(enc->clearCode);
+
+  int prefix = -1;
+  const int width = h.biWidth, height = h.biHeight;
+  for (int r = 0; r < height; ++r) {
+    if (r > 0 && !StatusProgress(std::uint32_t(r), std::uint32_t(height))) {
+      return 0;  // cancelled: the file is closed as it is
+    }
+    const std::uint8_t* row = block.data() + bitsOffset + stride * std::uint64_t(height - 1 - r);
+    for (int x = 0; x < width; ++x) {
+      int c = bits == 8 ? row[x] : bits == 4 ? (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15
+                                             : (row[x >> 3] >> (7 - (x & 7))) & 1;
+      if (prefix < 0) {
+        prefix = c;
+        continue;
+      }
+      if (!EncodePixel(*enc, prefix, c)) {
+        if (DisplayWarnings) ReportError("Internal logic error!");
+        return fail();
+      }
+    }
+    if (enc->writeFailed) return fail();
+  }
+  enc->PutCode(prefix);
+  enc->PutCode(enc->endCode);
+  enc->FlushBits();
+  enc->EmitBlock();
+  enc->out.push_back(0);
+  enc->out.push_back(';');
+  enc->Flush();
+  if (enc->writeFailed) return fail();
+  file.close();
+  SetFormatName("GIF87a");
+  return 1;
+}
