@@ -7,6 +7,7 @@
 #include "formats/format_contract.h"
 #include "formats/gif/gif_reader.h"
 #include "formats/gif/gif_writer.h"
+#include "formats/iff/iff_format.h"
 #include "formats/pcx/pcx_format.h"
 #include "formats/targa/targa_format.h"
 #include "formats/tiff/tiff_reader.h"
@@ -18,6 +19,7 @@ const ImageReaderRow kReaders[] = {
     {"BMP DIB RLE", BmpReadInfo, [](WindowHandle, const std::string& name) { return BmpReadDib(name); }},
     {"GIF", [](FileHandle f) { return GifReadInfo(f, 0); }, GifReadDib},
     {"PCX", PcxReadInfo, [](WindowHandle, const std::string& name) { return PcxReadDib(name); }},
+    {"CE LBM IFF", IffReadInfo, [](WindowHandle, const std::string& name) { return IffReadDib(name); }},
     {"TGA", TgaReadInfo, [](WindowHandle, const std::string& name) { return TgaReadDib(name); }},
     {"TIF TIFF", TiffReadInfo, [](WindowHandle, const std::string& name) { return TiffReadDib(name); }},
 };
@@ -28,6 +30,7 @@ const ImageWriterRow kWriters[] = {
     {0, [](const std::string& name, MemHandle dib, std::uint16_t) { return BmpWrite(name, dib); }},
     {SF_GIF, [](const std::string& name, MemHandle dib, std::uint16_t) { return GifWrite(name, dib); }},
     {SF_TARGA, TgaWrite},
+    {SF_IFF, IffWrite},
     {SF_PCX, PcxWrite},
     {SF_TIFF, [](const std::string& name, MemHandle dib, std::uint16_t) { return TiffWrite(name, dib); }},
 };

@@ -1,0 +1,122 @@
+// Writing IFF interleaved bitmaps (see iff_read.cpp for the layout): FORM ILBM with a BMHD of
+// 8 planes, no masking and no compression, a CMAP of the colours of CurrentPalette (the DIB's
+// own table when there is no palette) and a BODY of 8 plane rows per image row, top row first.
+// All lengths are known before the first byte is written, so the file is written in one pass.
+#include <cstring>
+#include <vector>
+
+#include "formats/iff/iff_format.h"
+#include "imaging/dib_palette.h"
+#include "imaging/packed_dib.h"
+#include "platform/core/byte_order.h"
+#include "platform/core/drawing.h"
+#include "platform/core/memory.h"
+#include "shell/image_state.h"
+#include "shell/messages.h"
+
+namespace {
+
+constexpr std::size_t kFlushSize = 1 << 16;
+
+std::vector<PaletteEntry> CmapColours(MemHandle dib, const BitmapInfoHeader& bi) {
+  PaletteHandle own = 0;
+  PaletteHandle palette = CurrentPalette;
+  if (!PaletteEntryCount(palette) && DibNumColors(bi)) palette = own = CreateDibPalette(dib);
+  std::vector<PaletteEntry> colours(std::size_t(PaletteEntryCount(palette)));
+  if (!colours.empty()) GetPaletteEntries(palette, 0, colours);
+  if (own) DeleteLogPalette(own);
+  return colours;
+}
+
+void PutId(ByteWriter& w, const char* id) { w.bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(id), 4)); }
+
+}  // namespace
+
+int IffWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
+  BitmapInfoHeader bi;
+  if (!DibInfo(dib, &bi)) return 0;
+  auto block = MemLock(dib);
+  std::uint32_t bitsOffset = DibBitsOffset(block);
+  std::uint64_t stride = DibRowStride(bi.biWidth, bi.biBitCount);
+  if (bi.biCompression != BI_RGB || bi.biBitCount != 8 || bi.biWidth <= 0 || bi.biHeight <= 0 ||
+      bi.biWidth > 65535 || bi.biHeight > 65535 || bitsOffset == 0 ||
+      block.size() < bitsOffset + stride * std::uint64_t(bi.biHeight))
+    return 0;
+
+  std::size_t width = std::size_t(bi.biWidth);
+  std::uint32_t height = std::uint32_t(bi.biHeight);
+  std::size_t planeBytes = ((width + 15) / 16) * 2;
+  std::uint64_t bodyLength = 8ull * planeBytes * height;
+  std::vector<PaletteEntry> colours = CmapColours(dib, bi);
+  if (colours.size() > 256) colours.resize(256);
+  std::uint64_t cmapLength = 3 * colours.size();
+  std::uint64_t cmapChunk = colours.empty() ? 0 : 8 + cmapLength + (cmapLength & 1);
+  std::uint64_t formLength = 4 + (8 + 20) + cmapChunk + 8 + bodyLength;
+  if (formLength > 0xFFFFFFFFull) return 0;
+
+  ScopedFile file(FileCreate(fileName));
+  if (!file.ok()) return 0;
+  SetFormatName("IFF");
+  StatusShowFormat(dib);
+  auto fail = [&]() {
+    file.close();
+    FileDelete(fileName);
+    return 0;
+  };
+
+  ByteWriter w;
+  PutId(w, "FORM");
+  w.u32be(std::uint32_t(formLength));
+  PutId(w, "ILBM");
+  PutId(w, "BMHD");
+  w.u32be(20);
+  w.u16be(std::uint16_t(width));
+  w.u16be(std::uint16_t(height));
+  w.u32be(0);  // x and y origin
+  w.u8(8);     // planes
+  w.u8(0);     // masking
+  w.u8(0);     // compression
+  w.u8(0);     // pad
+  w.u16be(0);  // transparent colour
+  w.u8(0);     // x aspect
+  w.u8(0);     // y aspect
+  w.u16be(std::uint16_t(width));
+  w.u16be(std::uint16_t(height));
+  if (!colours.empty()) {
+    PutId(w, "CMAP");
+    w.u32be(std::uint32_t(cmapLength));
+    for (const PaletteEntry& e : colours) {
+      w.u8(e.red);
+      w.u8(e.green);
+      w.u8(e.blue);
+    }
+    if (cmapLength & 1) w.u8(0);
+  }
+  PutId(w, "BODY");
+  w.u32be(std::uint32_t(bodyLength));
+
+  std::vector<std::uint8_t>& out = w.data();
+  auto flush = [&]() {
+    bool ok = FileWrite(file.get(), out.data(), out.size()) == static_cast<long long>(out.size());
+    out.clear();
+    return ok;
+  };
+  const std::uint8_t* pixels = block.data() + bitsOffset;
+  for (std::uint32_t r = 0; r < height; ++r) {
+    const std::uint8_t* row = pixels + std::size_t(height - 1 - r) * stride;
+    for (int k = 0; k < 8; ++k) {
+      std::size_t at = out.size();
+      out.resize(at + planeBytes, 0);
+      std::uint8_t* plane = out.data() + at;
+      for (std::size_t x = 0; x < width; ++x)
+        if (row[x] & (1 << k)) plane[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+    }
+    if (out.size() >= kFlushSize && !flush()) return fail();
+    if (!StatusProgress(r, height)) {
+      flush();
+      return 0;
+    }
+  }
+  if (!flush()) return fail();
+  return 1;
+}
