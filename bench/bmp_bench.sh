@@ -2,8 +2,11 @@
 # Times kavelund-cli against ImageMagick and Pillow on large BMP files, side by side.
 #   bench/bmp_bench.sh [BUILD_FOLDER]     (default: build; needs kavelund-cli built there)
 # Inputs are made here: a 24-bit uncompressed photo-like picture and an 8-bit RLE picture.
-# Each tool runs each task RUNS times; the table shows the best wall time, the peak resident
-# memory (/usr/bin/time -v) and the reference's time divided by ours (above 1: we are faster).
+# Each tool runs each task RUNS times; the table shows the best wall time (process start to
+# exit), the peak resident memory (GNU time) and the reference's time divided by ours (above 1:
+# we are faster). peak/decoded relates our peak memory to the decoded picture at its own depth.
+# Our "load" keeps an RLE file's stream compressed (it is decoded when painted); the
+# "save-24bit" task makes every tool decode every pixel.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -51,9 +54,11 @@ PY
 measure() {
   local best="" peak=0 t m
   for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
+    local t0=$EPOCHREALTIME
+    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
       echo "failed: $*" >&2; cat "$work/err.txt" >&2; echo "nan 0"; return; }
-    read -r t m < "$work/time.txt"
+    t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $t0}")
+    read -r m < "$work/time.txt"
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
     [ "$m" -gt "$peak" ] && peak=$m
   done
