@@ -327,6 +327,35 @@ TEST_F(IffTest, CorpusOnePlaneFilesKeepTheirIndices) {
   }
 }
 
+// ILBM files from ppmtoilbm (raw and ByteRun1, 1 to 8 and 24 planes) read back to the picture
+// they were made from.
+TEST_F(IffTest, NetpbmEncodingsDecodeToTheirSource) {
+  if (!ToolAvailable("ppmtoilbm")) GTEST_SKIP() << "ppmtoilbm missing";
+  struct Case {
+    int colours;
+    const char* options;
+    int planes;
+  };
+  const Case cases[] = {{2, "-compress", 1},           {8, "-nocompress", 3},
+                        {16, "-compress", 4},          {200, "-compress -maxplanes 8", 7},
+                        {200, "-nocompress -maxplanes 8", 7}, {0, "-24if -compress", 24}};
+  std::string dir = MakeTempDir("ppmtoilbm");
+  for (const Case& c : cases) {
+    RgbImage picture = TestPicture(131, 29, c.colours);
+    std::string path = EncodeWithTool(dir, picture, std::string("ppmtoilbm ") + c.options, "t.lbm");
+    ASSERT_FALSE(path.empty()) << c.options;
+    ScopedMem dib(IffReadDib(path));
+    ASSERT_NE(dib.get(), 0u) << c.options;
+    EXPECT_NE(TechInfoText().find("Number of planes = " + std::to_string(c.planes) + "\r\n"), std::string::npos)
+        << c.options;
+    RgbImage ours;
+    ASSERT_TRUE(DibToRgb(dib.get(), ours));
+    EXPECT_EQ(FirstDifference(ours, picture), "") << c.colours << " " << c.options;
+    TechInfoClear();
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Files we write, read by ilbmtoppm.
 TEST_F(IffTest, WrittenFilesReadByIlbmtoppm) {
   if (!ToolAvailable("ilbmtoppm")) GTEST_SKIP() << "ilbmtoppm missing";

@@ -159,6 +159,46 @@ inline void DecodeManyWithPillow(const std::vector<std::string>& files, std::vec
   std::filesystem::remove_all(dir);
 }
 
+// A picture of width x height using `colours` distinct colours (2: black and white; 0: many
+// colours, a gradient with flat areas), with runs and single pixels mixed.
+inline RgbImage TestPicture(int width, int height, int colours) {
+  RgbImage im;
+  im.width = width;
+  im.height = height;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x) {
+      std::uint8_t r, g, b;
+      if (colours == 0) {
+        bool flat = x > width / 2;
+        r = flat ? 200 : std::uint8_t(x * 5);
+        g = flat ? 100 : std::uint8_t(y * 6);
+        b = flat ? 52 : std::uint8_t((x / 10) * 40);
+      } else {
+        int i = x < width / 3 ? (x + y) % colours : (x / 7 + y / 3) % colours;
+        if (colours == 2) {
+          r = g = b = i ? 255 : 0;
+        } else {
+          r = std::uint8_t(i * 255 / (colours - 1));
+          g = std::uint8_t((i * 97) % 256);
+          b = std::uint8_t(255 - i * 3);
+        }
+      }
+      im.rgb.insert(im.rgb.end(), {r, g, b});
+    }
+  }
+  return im;
+}
+
+// Writes picture as a PPM, runs "command < in.ppm > out" and returns out's path ("" on
+// failure). The caller removes dir.
+inline std::string EncodeWithTool(const std::string& dir, const RgbImage& picture, const std::string& command,
+                                  const std::string& outName) {
+  std::string in = dir + "/in.ppm", out = dir + "/" + outName;
+  if (!WritePpm(in, picture)) return "";
+  if (!RunCommand(command + " < " + ShellQuote(in) + " > " + ShellQuote(out) + " 2>/dev/null")) return "";
+  return out;
+}
+
 inline std::string Corpus(const std::string& rel) { return std::string(KV_CORPUS_DIR) + "/" + rel; }
 
 inline bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

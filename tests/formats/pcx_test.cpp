@@ -455,6 +455,36 @@ TEST_F(PcxTest, CorpusMatchesReferenceDecoders) {
   }
 }
 
+// Every layout ppmtopcx writes, read back to the picture it was given.
+TEST_F(PcxTest, NetpbmEncodingsDecodeToTheirSource) {
+  if (!ToolAvailable("ppmtopcx")) GTEST_SKIP() << "ppmtopcx missing";
+  struct Case {
+    int colours;
+    const char* options;
+    int bpp, planes;
+  };
+  const Case cases[] = {
+      {2, "", 1, 1},        {8, "-planes 3", 1, 3}, {16, "", 1, 4}, {16, "-packed", 4, 1},
+      {200, "", 8, 1},      {8, "-8bit", 8, 1},      {0, "-24bit", 8, 3},
+  };
+  std::string dir = MakeTempDir("ppmtopcx");
+  for (const Case& c : cases) {
+    RgbImage picture = TestPicture(97, 41, c.colours);
+    std::string path = EncodeWithTool(dir, picture, std::string("ppmtopcx ") + c.options, "t.pcx");
+    ASSERT_FALSE(path.empty()) << c.options;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes[3], c.bpp) << c.options;
+    EXPECT_EQ(bytes[65], c.planes) << c.options;
+    ScopedMem dib(PcxReadDib(path));
+    ASSERT_NE(dib.get(), 0u) << c.options;
+    RgbImage ours;
+    ASSERT_TRUE(DibToRgb(dib.get(), ours));
+    EXPECT_EQ(FirstDifference(ours, picture), "") << c.colours << " " << c.options;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // A four-colour file: the pixel values agree with the published PNG, but the colours follow
 // our four-colour rules (background from the top bits of header byte 16, the foreground set
 // from byte 19), not the RGB triples this file stores in its header palette: with bytes 16

@@ -470,6 +470,35 @@ TEST_F(TgaTest, CorpusMatchesPillow) {
   EXPECT_GT(refused, 10);
 }
 
+// Colour-mapped and true-colour files from pamtotga, raw and run-length encoded, read back to
+// the picture they were made from (true colour with the two low bits of each channel cleared).
+TEST_F(TgaTest, NetpbmEncodingsDecodeToTheirSource) {
+  if (!ToolAvailable("pamtotga")) GTEST_SKIP() << "pamtotga missing";
+  struct Case {
+    int colours;
+    const char* options;
+    int type;
+  };
+  const Case cases[] = {{16, "-cmap", 9}, {200, "-cmap -norle", 1}, {0, "-rgb", 10}, {0, "-rgb -norle", 2}};
+  std::string dir = MakeTempDir("pamtotga");
+  for (const Case& c : cases) {
+    RgbImage picture = TestPicture(203, 37, c.colours);
+    std::string path = EncodeWithTool(dir, picture, std::string("pamtotga ") + c.options, "t.tga");
+    ASSERT_FALSE(path.empty()) << c.options;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(path, bytes));
+    EXPECT_EQ(bytes[2], c.type) << c.options;
+    ScopedMem dib(TgaReadDib(path));
+    ASSERT_NE(dib.get(), 0u) << c.options;
+    RgbImage ours;
+    ASSERT_TRUE(DibToRgb(dib.get(), ours));
+    if (c.colours == 0)
+      for (auto& v : picture.rgb) v &= 0xFC;
+    EXPECT_EQ(FirstDifference(ours, picture), "") << c.options;
+  }
+  std::filesystem::remove_all(dir);
+}
+
 // Files we write, read by Pillow and by netpbm's tgatoppm (4-bit pictures are our own layout
 // that neither reads).
 TEST_F(TgaTest, WrittenFilesReadByReferenceDecoders) {
