@@ -93,6 +93,19 @@ TEST_F(ImageCommands, ConvertWritesWhatWasAskedFor) {
     EXPECT_EQ(GetU16LE(&file[28]), c.bits);
     EXPECT_EQ(GetU32LE(&file[30]), c.compression);
   }
+  // Another format's writer is reached through the same dispatch, by extension or by name.
+  for (const char* args : {"", "--format gif"}) {
+    std::string out = dir_ + (*args ? "/g.img" : "/g.gif");
+    CliRun r = Cli(dir_, "convert " + ShellQuote(src_) + " " + ShellQuote(out) + " " + args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(ReadWholeFile(out, file));
+    ASSERT_GT(file.size(), 6u);
+    EXPECT_EQ(std::string(file.begin(), file.begin() + 6), "GIF87a");
+    RgbImage back;
+    ASSERT_TRUE(DecodeWithImageMagick(out, back));
+    EXPECT_EQ(FirstDifference(original, back), "");
+  }
 }
 
 TEST_F(ImageCommands, ConvertFailsClearly) {

@@ -1,8 +1,6 @@
 // Choosing a reader by the file name and a writer by SaveFlags.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
 #include "formats/bmp/bmp_format.h"
 #include "formats/format_contract.h"
 #include "formats/format_dispatch.h"
@@ -24,18 +22,45 @@ TEST(FormatDispatch, ExtensionIsTheTextAfterTheLastDotOfTheName) {
   for (const Case& c : cases) EXPECT_EQ(FileExtension(c.name), c.ext) << c.name;
 }
 
-TEST(FormatDispatch, BmpReadsItsOwnAndEveryUnknownExtension) {
-  for (const char* name : {"a.bmp", "a.DIB", "KAVELUND.RLE", "a.rLe", "a.xyz", "noext", "/x.gif/photo", ".bmp"}) {
-    const ImageReaderRow& row = FindImageReader(name);
-    EXPECT_EQ(row.headerPass, &BmpReadInfo) << name;
-  }
+TEST(FormatDispatch, ReaderByExtensionWithoutRegardToCase) {
+  struct Case { const char* name; const char* row; };
+  const Case cases[] = {
+      {"photo.Gif", "GIF"},
+      {"/pics/SCAN.tif", "TIF TIFF"},
+      {"a.pcx", "PCX"},
+      {"a.LBM", "CE LBM IFF"},
+      {"a.ce", "CE LBM IFF"},
+      {"a.iff", "CE LBM IFF"},
+      {"a.TGA", "TGA"},
+      {".gif", "GIF"},                 // from the second character on
+      // BMP's own extensions and everything unknown go to the BMP reader.
+      {"a.bmp", "BMP DIB RLE"},
+      {"a.DIB", "BMP DIB RLE"},
+      {"KAVELUND.RLE", "BMP DIB RLE"},
+      {"a.xyz", "BMP DIB RLE"},
+      {"noext", "BMP DIB RLE"},
+      {"/x.gif/photo", "BMP DIB RLE"},
+      {"a.gif.bak", "BMP DIB RLE"},
+  };
+  for (const Case& c : cases) EXPECT_STREQ(FindImageReader(c.name).extensions, c.row) << c.name;
+  EXPECT_EQ(FindImageReader("a.xyz").headerPass, &BmpReadInfo);
 }
 
-TEST(FormatDispatch, WriterFallsBackToBmpForBmpAndRleFormats) {
-  for (std::uint16_t flags : {std::uint16_t(SF_BMP | SF_DEPTH_24), std::uint16_t(SF_RLE4 | SF_DEPTH_4),
-                              std::uint16_t(SF_RLE8 | SF_DEPTH_8), std::uint16_t(0)}) {
-    EXPECT_EQ(FindImageWriter(flags).formatBit, 0) << flags;
-  }
+TEST(FormatDispatch, WriterIsTheFirstMatchingFormatBitElseBmp) {
+  struct Case { std::uint16_t flags; std::uint16_t row; };
+  const Case cases[] = {
+      {SF_GIF | SF_DEPTH_8, SF_GIF},
+      {SF_GIF | SF_TARGA, SF_GIF},
+      {SF_TARGA | SF_IFF | SF_COMPRESS, SF_TARGA},
+      {SF_IFF | SF_PCX, SF_IFF},
+      {SF_PCX | SF_TIFF, SF_PCX},
+      {SF_TIFF | SF_DEPTH_24, SF_TIFF},
+      {SF_BMP | SF_DEPTH_24, 0},
+      {SF_RLE4 | SF_DEPTH_4, 0},
+      {SF_RLE8 | SF_DEPTH_8, 0},
+      {0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FindImageWriter(c.flags).formatBit, c.row) << c.flags;
 }
 
 }  // namespace
