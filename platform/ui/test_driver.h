@@ -21,8 +21,12 @@
 #include <functional>
 #include <string>
 
+#include "platform/ui/dialogs.h"  // tests read controls with GetDialogItemText and the like
 #include "platform/ui/window_messages.h"
 
+// Makes a modal dialog that opens with no handler queued (or that a handler left open) end
+// with -1 instead of waiting for a user; ui_test_main calls it once.
+void StartTestDriver();
 void OnNextDialog(std::function<void(WindowHandle dialog)> handler);
 // Drops handlers that were not used (call at the end of a test).
 int ClearDialogHandlers();

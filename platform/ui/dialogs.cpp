@@ -1,0 +1,237 @@
+// Running dialogs: modal and modeless dialogs made from templates, their window and its
+// key handling (Enter, Escape, close box), and the notice the test driver gets when one opens.
+#include "platform/ui/dialogs.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QKeyEvent>
+#include <QPaintEvent>
+#include <QPointer>
+#include <QScreen>
+
+#include <map>
+
+#include "platform/ui/app.h"
+#include "platform/ui/control_widgets.h"
+#include "platform/ui/window_records.h"
+
+QFont DialogFont(const DialogTemplate* dialog);  // dialog_templates.cpp
+void NotifyDialogOpened(WindowHandle dialog);      // test_driver.cpp
+
+namespace {
+std::map<WindowHandle, QEventLoop*> gModalLoops;
+std::vector<WindowHandle> gModalStack;
+
+WindowHandle PushButtonFocus(DialogWidget* d) {
+  QWidget* f = QApplication::focusWidget();
+  if (!f || !d->isAncestorOf(f)) return 0;
+  WindowRecord* rec = FindRecord(HandleOfWidget(f));
+  if (rec && rec->kind == WindowKind::Control &&
+      (rec->controlKind == CTL_PUSH || rec->controlKind == CTL_DEFPUSH))
+    return rec->handle;
+  return 0;
+}
+
+WindowHandle DefaultButton(WindowRecord* dlg) {
+  for (WindowHandle c : dlg->controls) {
+    WindowRecord* rec = FindRecord(c);
+    if (rec && rec->controlKind == CTL_DEFPUSH && rec->widget && !rec->widget->isHidden() &&
+        rec->widget->isEnabled())
+      return c;
+  }
+  return 0;
+}
+
+void SendCommandFrom(WindowHandle dialog, int id, WindowHandle control) {
+  SendWindowMessage(dialog, MSG_COMMAND, WParam(id), PackCommand(NOTIFY_CLICKED, control));
+}
+
+// Builds the dialog window and its controls, sends MSG_INITDIALOG. nullptr on failure.
+WindowRecord* BuildDialog(const DialogTemplate* t, WindowHandle owner, WindowProc procedure,
+                          LParam initParam) {
+  if (!t || !AppInitialized()) return nullptr;
+  for (const ControlTemplate& c : t->controls)
+    if (c.kind == CTL_CUSTOM && !ControlClassRegistered(c.className)) return nullptr;
+  WindowRecord* ownerRec = FindRecord(owner);
+  WindowRecord* rec = NewRecord(WindowKind::Dialog);
+  rec->className = "dialog";
+  rec->proc = procedure;
+  rec->parent = ownerRec ? owner : 0;
+  rec->dialogTemplate = t;
+  QWidget* ownerWidget = ownerRec ? ownerRec->widget.data() : nullptr;
+  if (ownerWidget) ownerWidget = ownerWidget->window();
+  auto* d = new DialogWidget(rec->handle, ownerWidget);
+  rec->widget = d;
+  rec->client = d;
+  TagWidget(d, rec->handle);
+  d->setFont(DialogFont(t));
+  d->setWindowTitle(QString::fromLatin1(t->caption ? t->caption : ""));
+  Point size = DialogUnitsToPixels(t, t->cx, t->cy);
+  d->setFixedSize(std::max(1, size.x), std::max(1, size.y));
+  // Position: relative to the owner's client area, or centred.
+  Point pos = DialogUnitsToPixels(t, t->x, t->y);
+  QPoint at;
+  if ((t->style & DLGS_CENTER) || !ownerRec) {
+    QRect area = ownerRec && ownerRec->widget ? ownerRec->widget->window()->frameGeometry()
+                 : QApplication::primaryScreen() ? QApplication::primaryScreen()->availableGeometry()
+                                                 : QRect(0, 0, 1024, 768);
+    at = area.center() - QPoint(size.x / 2, size.y / 2);
+  } else {
+    QWidget* base = ownerRec->client ? ownerRec->client.data() : ownerRec->widget.data();
+    at = base->mapToGlobal(QPoint(pos.x, pos.y));
+  }
+  d->move(at);
+  ResizePicture(rec, size.x, size.y);
+  rec->invalid = Rect{0, 0, size.x, size.y};
+  rec->erase = true;
+  WindowHandle handle = rec->handle;
+  int index = 0;
+  for (const ControlTemplate& c : t->controls) CreateControl(FindRecord(handle), d, c, index++);
+  rec = FindRecord(handle);
+  rec->created = true;
+  MsgResult focusDefault = procedure ? procedure(handle, MSG_INITDIALOG, 0, initParam) : 1;
+  rec = FindRecord(handle);
+  if (!rec) return nullptr;
+  if (focusDefault) {
+    for (WindowHandle c : rec->controls) {
+      WindowRecord* crec = FindRecord(c);
+      if (crec && crec->widget && !crec->widget->isHidden() && crec->widget->isEnabled() &&
+          (crec->style & CTLS_TABSTOP)) {
+        crec->widget->setFocus(Qt::TabFocusReason);
+        break;
+      }
+    }
+  }
+  return rec;
+}
+}  // namespace
+
+DialogWidget::DialogWidget(WindowHandle handle, QWidget* owner)
+    : QDialog(owner, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint), handle_(handle) {
+  setModal(false);
+}
+
+void DialogWidget::reject() {
+  WindowRecord* dlg = FindRecord(handle_);
+  if (!dlg) return;
+  SendCommandFrom(handle_, ID_CANCEL, GetDialogItem(handle_, ID_CANCEL));
+}
+
+void DialogWidget::keyPressEvent(QKeyEvent* e) {
+  WindowRecord* dlg = FindRecord(handle_);
+  if (!dlg) return;
+  if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    QDialog::keyPressEvent(e);
+    return;
+  }
+  switch (e->key()) {
+    case Qt::Key_Escape:
+      SendCommandFrom(handle_, ID_CANCEL, GetDialogItem(handle_, ID_CANCEL));
+      return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter: {
+      WindowHandle b = PushButtonFocus(this);
+      if (!b) b = DefaultButton(dlg);
+      int id = b ? GetControlId(b) : ID_OK;
+      SendCommandFrom(handle_, id, b);
+      return;
+    }
+    default:
+      QDialog::keyPressEvent(e);
+  }
+}
+
+void DialogWidget::closeEvent(QCloseEvent* e) {
+  e->ignore();
+  WindowRecord* dlg = FindRecord(handle_);
+  if (!dlg) return;
+  if (!SendWindowMessage(handle_, MSG_CLOSE, 0, 0) && FindRecord(handle_))
+    SendCommandFrom(handle_, ID_CANCEL, GetDialogItem(handle_, ID_CANCEL));
+}
+
+void DialogWidget::paintEvent(QPaintEvent* e) {
+  WindowRecord* rec = FindRecord(handle_);
+  if (!rec) return;
+  EnsurePainted(rec);
+  if ((rec = FindRecord(handle_))) PaintPictureTo(rec, this, e->rect());
+}
+
+int RunDialogBox(const DialogTemplate* dialog, WindowHandle owner, WindowProc procedure,
+                 LParam initParam) {
+  bool ownerWasEnabled = IsWindowEnabledNow(owner);
+  WindowRecord* rec = BuildDialog(dialog, owner, procedure, initParam);
+  if (!rec) return -1;
+  WindowHandle handle = rec->handle;
+  rec->modal = true;
+  if (rec->ended) {  // EndDialog during MSG_INITDIALOG
+    int result = rec->result;
+    DestroyAppWindow(handle);
+    return result;
+  }
+  if (owner && ownerWasEnabled) EnableAppWindow(owner, false);
+  auto* d = static_cast<DialogWidget*>(rec->widget.data());
+  d->setWindowModality(Qt::ApplicationModal);
+  d->show();
+  QEventLoop loop;
+  gModalLoops[handle] = &loop;
+  gModalStack.push_back(handle);
+  NotifyDialogOpened(handle);
+  rec = FindRecord(handle);
+  if (rec && !rec->ended) loop.exec(QEventLoop::DialogExec);
+  gModalLoops.erase(handle);
+  gModalStack.erase(std::remove(gModalStack.begin(), gModalStack.end(), handle), gModalStack.end());
+  rec = FindRecord(handle);
+  int result = rec ? rec->result : -1;
+  if (rec) DestroyAppWindow(handle);
+  if (owner && ownerWasEnabled) {
+    EnableAppWindow(owner, true);
+    SetActiveAppWindow(owner);
+  }
+  return result;
+}
+
+int RunDialogByName(const char* name, WindowHandle owner, WindowProc procedure, LParam initParam) {
+  return RunDialogBox(FindDialogTemplate(name), owner, procedure, initParam);
+}
+
+int RunDialogByNumber(int number, WindowHandle owner, WindowProc procedure, LParam initParam) {
+  return RunDialogBox(FindDialogTemplateByNumber(number), owner, procedure, initParam);
+}
+
+bool EndDialog(WindowHandle dialog, int result) {
+  WindowRecord* rec = FindRecord(dialog);
+  if (!rec || rec->kind != WindowKind::Dialog || rec->ended) return false;
+  rec->ended = true;
+  rec->result = result;
+  if (rec->widget) rec->widget->hide();
+  auto it = gModalLoops.find(dialog);
+  if (it != gModalLoops.end()) it->second->exit(0);
+  return true;
+}
+
+WindowHandle CreateDialogBox(const DialogTemplate* dialog, WindowHandle owner,
+                             WindowProc procedure, LParam initParam) {
+  WindowRecord* rec = BuildDialog(dialog, owner, procedure, initParam);
+  if (!rec) return 0;
+  WindowHandle handle = rec->handle;
+  rec->widget->show();
+  NotifyDialogOpened(handle);
+  return handle;
+}
+
+WindowHandle CreateDialogByName(const char* name, WindowHandle owner, WindowProc procedure,
+                                LParam initParam) {
+  return CreateDialogBox(FindDialogTemplate(name), owner, procedure, initParam);
+}
+
+bool IsDialogWindow(WindowHandle window) {
+  WindowRecord* rec = FindRecord(window);
+  return rec && rec->kind == WindowKind::Dialog;
+}
+
+WindowHandle CurrentModalDialog() {
+  for (auto it = gModalStack.rbegin(); it != gModalStack.rend(); ++it)
+    if (FindRecord(*it)) return *it;
+  return 0;
+}

@@ -1,0 +1,238 @@
+// The test driver: handlers run when dialogs open, and input given to controls and windows
+// as the user would give it.
+#include "platform/ui/test_driver.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <deque>
+
+#include "platform/ui/app.h"
+#include "platform/ui/control_widgets.h"
+#include "platform/ui/controls.h"
+#include "platform/ui/dialogs.h"
+#include "platform/ui/key_codes.h"
+#include "platform/ui/window_records.h"
+#include "resources/menu_data.h"
+
+void SetLoopAccelerators(WindowHandle window, AccelHandle accelerators);  // app.cpp
+
+namespace {
+std::deque<std::function<void(WindowHandle)>> gHandlers;
+int gEndedByDriver = 0;
+bool gUnattended = false;
+
+void EndIfStillOpen(WindowHandle dialog) {
+  WindowRecord* rec = FindRecord(dialog);
+  if (!rec || rec->ended || !rec->modal || !gHandlers.empty()) return;
+  ++gEndedByDriver;
+  EndDialog(dialog, -1);
+}
+
+QWidget* ControlWidget(WindowHandle dialog, int id) {
+  WindowRecord* rec = FindRecord(GetDialogItem(dialog, id));
+  return rec ? rec->widget.data() : nullptr;
+}
+
+Qt::KeyboardModifiers QtModifiers(std::uint8_t m) {
+  Qt::KeyboardModifiers q;
+  if (m & ACCEL_SHIFT) q |= Qt::ShiftModifier;
+  if (m & ACCEL_CONTROL) q |= Qt::ControlModifier;
+  if (m & ACCEL_ALT) q |= Qt::AltModifier;
+  return q;
+}
+
+void SendKey(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& text) {
+  QKeyEvent press(QEvent::KeyPress, qtKey, mods, text);
+  QApplication::sendEvent(w, &press);
+  QKeyEvent release(QEvent::KeyRelease, qtKey, mods, text);
+  QApplication::sendEvent(w, &release);
+}
+}  // namespace
+
+void StartTestDriver() { gUnattended = true; }
+
+// Called by the dialog code once a dialog is initialised and shown.
+void NotifyDialogOpened(WindowHandle dialog) {
+  if (gHandlers.empty()) {
+    if (gUnattended && IsDialogWindow(dialog))
+      QTimer::singleShot(0, [dialog]() { EndIfStillOpen(dialog); });
+    return;
+  }
+  auto handler = std::move(gHandlers.front());
+  gHandlers.pop_front();
+  QTimer::singleShot(0, [dialog, handler]() {
+    if (!FindRecord(dialog)) return;
+    handler(dialog);
+    if (gUnattended) QTimer::singleShot(0, [dialog]() { EndIfStillOpen(dialog); });
+  });
+}
+
+void OnNextDialog(std::function<void(WindowHandle dialog)> handler) {
+  gHandlers.push_back(std::move(handler));
+}
+
+int ClearDialogHandlers() {
+  int n = int(gHandlers.size());
+  gHandlers.clear();
+  return n;
+}
+
+int DialogsEndedByDriver() { return gEndedByDriver; }
+
+bool PressButton(WindowHandle dialog, int id) {
+  auto* b = dynamic_cast<QAbstractButton*>(ControlWidget(dialog, id));
+  if (!b || !b->isEnabled()) return false;
+  b->click();
+  return true;
+}
+
+bool IsControlVisible(WindowHandle dialog, int id) {
+  QWidget* w = ControlWidget(dialog, id);
+  return w && !w->isHidden();
+}
+
+bool IsControlEnabled(WindowHandle dialog, int id) {
+  QWidget* w = ControlWidget(dialog, id);
+  return w && w->isEnabled();
+}
+
+bool TypeText(WindowHandle dialog, int id, const std::string& text) {
+  QWidget* w = ControlWidget(dialog, id);
+  if (!w || !w->isEnabled()) return false;
+  w->setFocus(Qt::OtherFocusReason);
+  for (char c : text) {
+    QString s(QChar(char16_t(static_cast<unsigned char>(c))));
+    int key = c == '\n' ? Qt::Key_Return : c == '\b' ? Qt::Key_Backspace : int(QChar(s[0]).toUpper().unicode());
+    SendKey(w, key, Qt::NoModifier, c == '\b' ? QString(QChar(8)) : s);
+  }
+  return true;
+}
+
+bool PressKey(WindowHandle dialog, int id, int key, std::uint8_t modifiers) {
+  QWidget* w = id ? ControlWidget(dialog, id) : nullptr;
+  if (!w) {
+    WindowRecord* rec = FindRecord(dialog);
+    if (!rec) return false;
+    w = QApplication::focusWidget();
+    if (!w || !rec->widget || !rec->widget->isAncestorOf(w)) w = rec->widget;
+  }
+  if (!w) return false;
+  int qtKey = QtKeyFromCode(key);
+  if (!qtKey) return false;
+  QString text;
+  if (key == KEY_ESCAPE) text = QString(QChar(27));
+  else if (key == KEY_RETURN) text = QString(QChar(13));
+  else if (key >= 'A' && key <= 'Z' && !(modifiers & (ACCEL_CONTROL | ACCEL_ALT)))
+    text = QString(QChar(char16_t((modifiers & ACCEL_SHIFT) ? key : key + 32)));
+  else if (key >= 'A' && key <= 'Z' && (modifiers & ACCEL_CONTROL))
+    text = QString(QChar(char16_t(key - 'A' + 1)));
+  SendKey(w, qtKey, QtModifiers(modifiers), text);
+  return true;
+}
+
+bool SelectListItem(WindowHandle dialog, int id, int index) {
+  QWidget* w = ControlWidget(dialog, id);
+  if (auto* l = dynamic_cast<ListControl*>(w)) {
+    if (index < 0 || index >= l->count()) return false;
+    l->setCurrentRow(index);  // notifies as a user selection does
+    return true;
+  }
+  if (auto* c = dynamic_cast<ComboControl*>(w)) {
+    if (index < 0 || index >= c->count()) return false;
+    c->setCurrentIndex(index);
+    emit c->activated(index);
+    return true;
+  }
+  return false;
+}
+
+bool DoubleClickListItem(WindowHandle dialog, int id, int index) {
+  auto* l = dynamic_cast<ListControl*>(ControlWidget(dialog, id));
+  if (!l || index < 0 || index >= l->count()) return false;
+  l->setCurrentRow(index);
+  emit l->itemDoubleClicked(l->item(index));
+  return true;
+}
+
+std::string SelectedText(WindowHandle dialog, int id) {
+  QWidget* w = ControlWidget(dialog, id);
+  if (auto* l = dynamic_cast<EditLineControl*>(w)) return l->selectedText().toLatin1().toStdString();
+  if (auto* t = dynamic_cast<EditTextControl*>(w)) {
+    QString s = t->textCursor().selectedText();
+    s.replace(QChar(0x2029), QStringLiteral("\r\n"));
+    return s.toLatin1().toStdString();
+  }
+  return {};
+}
+
+void SetTestAccelerators(WindowHandle window, std::uint32_t accelerators) {
+  SetLoopAccelerators(window, accelerators);
+}
+
+bool SendKeyToWindow(WindowHandle window, int key, std::uint8_t modifiers) {
+  WindowRecord* rec = FindRecord(window);
+  if (!rec) return false;
+  QWidget* w = rec->kind == WindowKind::Window ? rec->client.data() : rec->widget.data();
+  int qtKey = QtKeyFromCode(key);
+  if (!w || !qtKey) return false;
+  QString text;
+  if (key == KEY_ESCAPE) text = QString(QChar(27));
+  else if (key == KEY_RETURN) text = QString(QChar(13));
+  else if (key == KEY_BACK) text = QString(QChar(8));
+  else if (key >= 'A' && key <= 'Z' && !(modifiers & (ACCEL_CONTROL | ACCEL_ALT)))
+    text = QString(QChar(char16_t((modifiers & ACCEL_SHIFT) ? key : key + 32)));
+  else if (key >= '0' && key <= '9' && !(modifiers & (ACCEL_CONTROL | ACCEL_ALT)))
+    text = QString(QChar(char16_t(key)));
+  SendKey(w, qtKey, QtModifiers(modifiers), text);
+  return true;
+}
+
+bool ClickWindow(WindowHandle window, int x, int y, bool right, bool dbl) {
+  WindowRecord* rec = FindRecord(window);
+  QWidget* w = rec ? rec->client.data() : nullptr;
+  if (!w) return false;
+  Qt::MouseButton b = right ? Qt::RightButton : Qt::LeftButton;
+  QPointF local(x, y);
+  QPointF global = w->mapToGlobal(local.toPoint());
+  QMouseEvent press(QEvent::MouseButtonPress, local, global, b, b, Qt::NoModifier);
+  QApplication::sendEvent(w, &press);
+  QMouseEvent release(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
+  if (FindRecord(window)) QApplication::sendEvent(w, &release);
+  if (dbl && FindRecord(window)) {
+    QMouseEvent d(QEvent::MouseButtonDblClick, local, global, b, b, Qt::NoModifier);
+    QApplication::sendEvent(w, &d);
+    QMouseEvent r2(QEvent::MouseButtonRelease, local, global, b, Qt::NoButton, Qt::NoModifier);
+    if (FindRecord(window)) QApplication::sendEvent(w, &r2);
+  }
+  return true;
+}
+
+std::uint32_t WindowPixel(WindowHandle window, int x, int y) {
+  WindowRecord* rec = FindRecord(window);
+  if (!rec || x < 0 || y < 0 || x >= rec->clientWidth || y >= rec->clientHeight) return 0xFFFFFFFFu;
+  BitmapInfo bi;
+  std::span<std::uint32_t> px = DeviceBitmapPixels(rec->bitmap);
+  if (px.empty() || !GetDeviceBitmapInfo(rec->bitmap, &bi) || x >= bi.width || y >= bi.height)
+    return 0xFFFFFFFFu;
+  return px[std::size_t(y) * std::size_t(bi.width) + std::size_t(x)] & 0x00FFFFFFu;
+}
+
+std::uint32_t ControlPixel(WindowHandle dialog, int id, int x, int y) {
+  QWidget* w = ControlWidget(dialog, id);
+  if (!w) return 0xFFFFFFFFu;
+  QImage img = w->grab().toImage();
+  if (x < 0 || y < 0 || x >= img.width() || y >= img.height()) return 0xFFFFFFFFu;
+  return img.pixel(x, y) & 0x00FFFFFFu;
+}
+
+std::string ClipboardText() {
+  return QApplication::clipboard()->text().toLatin1().toStdString();
+}
+
+void SetClipboardTextForTest(const std::string& text) {
+  QApplication::clipboard()->setText(QString::fromLatin1(text.c_str()));
+}
