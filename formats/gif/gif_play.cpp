@@ -172,6 +172,8 @@ int GifPlayStepOn(const GifPlayWindow& w, bool erase) {
     else DrawImageFrame(w, info, f, interlaced);
     GifSetFrameListInfo(GifFrameList, info);
     if (SingleStepPlay) return 1;
+    // A frame that waits for the user and has no delay stops here until a click or key.
+    if (f.delay == 0 && f.userInput) return 1;
     if (f.delay == 0) continue;
     unsigned ms = f.delay < 0 ? DefaultFrameDelay : unsigned(f.delay);
     if (w.setTimer) w.setTimer(w.context, ms);

@@ -26,6 +26,7 @@
 #include "shell/messages.h"
 
 int GifBackgroundIndex = 0;
+void (*GifBackgroundChanged)(int index) = nullptr;
 
 namespace {
 
@@ -116,6 +117,7 @@ MemHandle GifParseHeader(std::span<const std::uint8_t> bytes, int log, GifScreen
   }
   s.colorCount = n;
   GifBackgroundIndex = s.background < n ? s.background : 0;
+  if (GifBackgroundChanged) GifBackgroundChanged(s.background);
   SetFormatName(s.signature);
   if (screen) *screen = s;
   return header;

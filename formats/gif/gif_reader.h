@@ -32,5 +32,8 @@ MemHandle GifReadDibBytes(WindowHandle window, std::span<const std::uint8_t> byt
                           const std::string& name);
 
 // Colour index of the logical screen's background in the last GIF header read (0 when the
-// index lies beyond the canvas palette). Playback's "restore to background" fills with it.
+// index lies beyond the canvas palette).
 extern int GifBackgroundIndex;
+// Called by every header pass that succeeds with that index, so that the window program
+// makes its background brush the file's background colour (a palette-index colour).
+extern void (*GifBackgroundChanged)(int index);
