@@ -37,6 +37,22 @@ struct CopiedRows {
   RowSource rows;
 };
 
+int ClampToInt(std::int64_t v) {
+  return int(std::clamp<std::int64_t>(v, INT32_MIN / 2, INT32_MAX / 2));
+}
+
+// The clipped target area of a logical rectangle and the brush's pattern. Returns -1 when
+// there is something to draw, else the blit's result (0: no bitmap, 1: nothing to do).
+int PrepareBlit(DcObject& dst, std::int64_t left, std::int64_t top, std::int64_t right,
+                std::int64_t bottom, std::uint32_t rop, DrawTarget* t, PatternSource* pat) {
+  *t = ClippedTarget(dst, Rect{ClampToInt(left), ClampToInt(top), ClampToInt(right), ClampToInt(bottom)});
+  if (!t->bitmap) return 0;
+  if (t->area.empty()) return 1;
+  *pat = BrushPattern(dst);
+  if (RopUsesPattern(rop) && pat->isNull) return 1;
+  return -1;
+}
+
 }  // namespace
 
 bool RopUsesSource(std::uint32_t rop) {
@@ -64,11 +80,11 @@ int BlitFromRows(DcObject& dst, int x, int y, int width, int height, const RowSo
                  int srcX, int srcY, std::uint32_t rop) {
   const bool useSrc = RopUsesSource(rop);
   if (useSrc && !src) return 0;
-  DrawTarget t = ClippedTarget(dst, Rect{x, y, x + std::max(width, 0), y + std::max(height, 0)});
-  if (!t.bitmap) return 0;
-  if (t.area.empty()) return 1;
-  PatternSource pat = BrushPattern(dst);
-  if (RopUsesPattern(rop) && pat.isNull) return 1;
+  DrawTarget t;
+  PatternSource pat;
+  int early = PrepareBlit(dst, x, y, std::int64_t(x) + std::max(width, 0),
+                          std::int64_t(y) + std::max(height, 0), rop, &t, &pat);
+  if (early >= 0) return early;
   const std::uint8_t code = RopCode(rop);
   const int ox = dst.state.origin.x, oy = dst.state.origin.y;
 
@@ -76,15 +92,15 @@ int BlitFromRows(DcObject& dst, int x, int y, int width, int height, const RowSo
     std::uint32_t* out = TargetRow(*t.bitmap, dy);
     int left = t.area.left, right = t.area.right;
     const std::uint32_t* in = nullptr;
-    int shift = 0;  // source column = device column + shift
+    std::int64_t shift = 0;  // source column = device column + shift
     if (useSrc) {
-      std::int64_t sy = std::int64_t(srcY) + (dy + oy - y);
+      std::int64_t sy = std::int64_t(srcY) + (std::int64_t(dy) + oy - y);
       if (sy < 0 || sy >= src->height) continue;
       in = src->row(int(sy));
       if (!in) continue;
-      shift = srcX - (x - ox);
-      left = std::max(left, -shift);
-      right = std::min(right, src->width - shift);
+      shift = std::int64_t(srcX) - (std::int64_t(x) - ox);
+      left = int(std::max<std::int64_t>(left, -shift));
+      right = int(std::min<std::int64_t>(right, src->width - shift));
       if (left >= right) continue;
     }
     if (code == 0xCC) {  // SRCCOPY
@@ -109,26 +125,25 @@ int StretchFromRows(DcObject& dst, int x, int y, int width, int height, const Ro
   const std::int64_t aw = std::abs(std::int64_t(width)), ah = std::abs(std::int64_t(height));
   const std::int64_t asw = std::abs(std::int64_t(srcWidth)), ash = std::abs(std::int64_t(srcHeight));
   // Destination pixel j lies at x + j (or x - j for a negative width).
-  Rect logical{width > 0 ? x : int(x - aw + 1), height > 0 ? y : int(y - ah + 1),
-               width > 0 ? int(x + aw) : x + 1, height > 0 ? int(y + ah) : y + 1};
-  DrawTarget t = ClippedTarget(dst, logical);
-  if (!t.bitmap) return 0;
-  if (t.area.empty()) return 1;
-  PatternSource pat = BrushPattern(dst);
-  if (RopUsesPattern(rop) && pat.isNull) return 1;
+  DrawTarget t;
+  PatternSource pat;
+  int early = PrepareBlit(dst, width > 0 ? x : x - aw + 1, height > 0 ? y : y - ah + 1,
+                          width > 0 ? x + aw : std::int64_t(x) + 1,
+                          height > 0 ? y + ah : std::int64_t(y) + 1, rop, &t, &pat);
+  if (early >= 0) return early;
   const std::uint8_t code = RopCode(rop);
   const int ox = dst.state.origin.x, oy = dst.state.origin.y;
 
   // Source column of every target column in the area, -1 where it falls outside the source.
   std::vector<int> columns(std::size_t(t.area.width()));
   for (int dx = t.area.left; dx < t.area.right; ++dx) {
-    std::int64_t j = width > 0 ? (dx + ox) - std::int64_t(x) : std::int64_t(x) - (dx + ox);
+    std::int64_t j = width > 0 ? (std::int64_t(dx) + ox) - x : std::int64_t(x) - (std::int64_t(dx) + ox);
     std::int64_t off = ((2 * j + 1) * asw) / (2 * aw);
     std::int64_t sx = srcWidth > 0 ? srcX + off : srcX - off;
     columns[std::size_t(dx - t.area.left)] = (sx < 0 || sx >= src.width) ? -1 : int(sx);
   }
   for (int dy = t.area.top; dy < t.area.bottom; ++dy) {
-    std::int64_t j = height > 0 ? (dy + oy) - std::int64_t(y) : std::int64_t(y) - (dy + oy);
+    std::int64_t j = height > 0 ? (std::int64_t(dy) + oy) - y : std::int64_t(y) - (std::int64_t(dy) + oy);
     std::int64_t off = ((2 * j + 1) * ash) / (2 * ah);
     std::int64_t sy = srcHeight > 0 ? srcY + off : srcY - off;
     if (sy < 0 || sy >= src.height) continue;
@@ -166,8 +181,8 @@ int BitBltDc(DcHandle dst, int x, int y, int width, int height, DcHandle src, in
   CopiedRows rows;
   if (!s || !SourceRows(*d, *s, rows)) return 0;
   // Source coordinates are logical coordinates of the source context.
-  return BlitFromRows(*d, x, y, width, height, &rows.rows, srcX - s->state.origin.x,
-                      srcY - s->state.origin.y, rop);
+  return BlitFromRows(*d, x, y, width, height, &rows.rows, ClampToInt(std::int64_t(srcX) - s->state.origin.x),
+                      ClampToInt(std::int64_t(srcY) - s->state.origin.y), rop);
 }
 
 int StretchBltDc(DcHandle dst, int x, int y, int width, int height, DcHandle src, int srcX,
@@ -177,20 +192,20 @@ int StretchBltDc(DcHandle dst, int x, int y, int width, int height, DcHandle src
   DcObject* s = FindDc(src);
   CopiedRows rows;
   if (!s || !SourceRows(*d, *s, rows)) return 0;
-  return StretchFromRows(*d, x, y, width, height, rows.rows, srcX - s->state.origin.x,
-                         srcY - s->state.origin.y, srcWidth, srcHeight, rop);
+  return StretchFromRows(*d, x, y, width, height, rows.rows, ClampToInt(std::int64_t(srcX) - s->state.origin.x),
+                         ClampToInt(std::int64_t(srcY) - s->state.origin.y), srcWidth, srcHeight, rop);
 }
 
 int PatBltDc(DcHandle dc, int x, int y, int width, int height, std::uint32_t rop) {
   DcObject* d = FindDc(dc);
   if (!d || RopUsesSource(rop)) return 0;
   if (width < 0) {
-    x += width;
-    width = -width;
+    x = ClampToInt(std::int64_t(x) + width);
+    width = ClampToInt(-std::int64_t(width));
   }
   if (height < 0) {
-    y += height;
-    height = -height;
+    y = ClampToInt(std::int64_t(y) + height);
+    height = ClampToInt(-std::int64_t(height));
   }
   return BlitFromRows(*d, x, y, width, height, nullptr, 0, 0, rop);
 }

@@ -372,76 +372,44 @@ PaletteHandle SelectPaletteDc(DcHandle dc, PaletteHandle palette, bool /*backgro
 
 int RealizePaletteDc(DcHandle /*dc*/) { return 0; }
 
-BitmapHandle DcBitmap(DcHandle dc) {
+// One field of a context's state: read it, or replace it and return the old value (0 / empty
+// for an unknown context).
+template <typename T>
+static T StateField(DcHandle dc, T DcState::*field) {
   DcObject* d = FindDc(dc);
-  return d ? d->state.bitmap : 0;
+  return d ? d->state.*field : T{};
 }
-BrushHandle DcBrush(DcHandle dc) {
+template <typename T>
+static T SwapStateField(DcHandle dc, T DcState::*field, T value) {
   DcObject* d = FindDc(dc);
-  return d ? d->state.brush : 0;
+  if (!d) return T{};
+  T old = d->state.*field;
+  d->state.*field = value;
+  return old;
 }
-FontHandle DcFont(DcHandle dc) {
-  DcObject* d = FindDc(dc);
-  return d ? d->state.font : 0;
-}
-PaletteHandle DcPalette(DcHandle dc) {
-  DcObject* d = FindDc(dc);
-  return d ? d->state.palette : 0;
-}
+
+BitmapHandle DcBitmap(DcHandle dc) { return StateField(dc, &DcState::bitmap); }
+BrushHandle DcBrush(DcHandle dc) { return StateField(dc, &DcState::brush); }
+FontHandle DcFont(DcHandle dc) { return StateField(dc, &DcState::font); }
+PaletteHandle DcPalette(DcHandle dc) { return StateField(dc, &DcState::palette); }
 
 Point SetWindowOrigin(DcHandle dc, int x, int y) {
-  DcObject* d = FindDc(dc);
-  if (!d) return {};
-  Point old = d->state.origin;
-  d->state.origin = Point{x, y};
-  return old;
+  return SwapStateField(dc, &DcState::origin, Point{x, y});
 }
-
-Point GetWindowOrigin(DcHandle dc) {
-  DcObject* d = FindDc(dc);
-  return d ? d->state.origin : Point{};
-}
+Point GetWindowOrigin(DcHandle dc) { return StateField(dc, &DcState::origin); }
 
 int SetBkMode(DcHandle dc, int mode) {
-  DcObject* d = FindDc(dc);
-  if (!d || (mode != TRANSPARENT_MODE && mode != OPAQUE_MODE)) return 0;
-  int old = d->state.bkMode;
-  d->state.bkMode = mode;
-  return old;
+  if (mode != TRANSPARENT_MODE && mode != OPAQUE_MODE) return 0;
+  return SwapStateField(dc, &DcState::bkMode, mode);
 }
-int GetBkMode(DcHandle dc) {
-  DcObject* d = FindDc(dc);
-  return d ? d->state.bkMode : 0;
-}
-ColorRef SetBkColor(DcHandle dc, ColorRef color) {
-  DcObject* d = FindDc(dc);
-  if (!d) return 0;
-  ColorRef old = d->state.bkColor;
-  d->state.bkColor = color;
-  return old;
-}
-ColorRef GetBkColor(DcHandle dc) {
-  DcObject* d = FindDc(dc);
-  return d ? d->state.bkColor : 0;
-}
+int GetBkMode(DcHandle dc) { return StateField(dc, &DcState::bkMode); }
+ColorRef SetBkColor(DcHandle dc, ColorRef color) { return SwapStateField(dc, &DcState::bkColor, color); }
+ColorRef GetBkColor(DcHandle dc) { return StateField(dc, &DcState::bkColor); }
 ColorRef SetTextColor(DcHandle dc, ColorRef color) {
-  DcObject* d = FindDc(dc);
-  if (!d) return 0;
-  ColorRef old = d->state.textColor;
-  d->state.textColor = color;
-  return old;
+  return SwapStateField(dc, &DcState::textColor, color);
 }
-ColorRef GetTextColor(DcHandle dc) {
-  DcObject* d = FindDc(dc);
-  return d ? d->state.textColor : 0;
-}
-int SetStretchMode(DcHandle dc, int mode) {
-  DcObject* d = FindDc(dc);
-  if (!d) return 0;
-  int old = d->state.stretchMode;
-  d->state.stretchMode = mode;
-  return old;
-}
+ColorRef GetTextColor(DcHandle dc) { return StateField(dc, &DcState::textColor); }
+int SetStretchMode(DcHandle dc, int mode) { return SwapStateField(dc, &DcState::stretchMode, mode); }
 
 void SetDcClipRect(DcHandle dc, Rect deviceRect) {
   DcObject* d = FindDc(dc);
