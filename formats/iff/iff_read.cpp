@@ -113,7 +113,9 @@ void SetEntry(std::uint8_t* table, int i, std::uint8_t r, std::uint8_t g, std::u
   table[4 * i + 3] = 1;
 }
 
-MemHandle BuildHeader(const IffInput& in) {
+// Builds the DibHeader; *resume is where the header pass stops: after the CMAP, or at the
+// start of the BODY chunk when the BODY comes first.
+MemHandle BuildHeader(const IffInput& in, std::uint64_t* resume) {
   Bmhd bmhd;
   IffChunk chunk;
   if (!ReadBmhd(in, bmhd, chunk)) return 0;
@@ -150,8 +152,12 @@ MemHandle BuildHeader(const IffInput& in) {
       MemFree(header);
       return 0;
     }
-    if (chunk.id == Id("BODY")) break;
+    if (chunk.id == Id("BODY")) {
+      *resume = pos;
+      break;
+    }
     if (chunk.id == Id("CMAP")) {
+      *resume = chunk.next;
       std::uint32_t entries = chunk.length / 3;
       std::uint8_t rgb[3 * 256];
       std::size_t take = std::min<std::size_t>(entries, std::size_t(n));
@@ -186,6 +192,7 @@ struct IffByteSource {
 
   // Fills out[0..count); missing bytes are zero. Returns how many bytes came from the file.
   std::size_t Fill(std::uint8_t* out, std::size_t count) {
+    if (count == 0) return 0;
     std::size_t done = 0;
     if (!compressed) {
       done = std::min(count, end - pos);
@@ -258,14 +265,18 @@ void AddPlane(const BitSpreadTable& spread, const std::uint8_t* line, std::uint8
 
 MemHandle IffHeaderFromBytes(std::span<const std::uint8_t> file) {
   IffInput in{file, kNoFile, file.size()};
-  return BuildHeader(in);
+  std::uint64_t resume = 0;
+  return BuildHeader(in, &resume);
 }
 
 MemHandle IffReadInfo(FileHandle file) {
   long long size = FileLength(file);
   if (size < 0) return 0;
   IffInput in{{}, file, std::uint64_t(size)};
-  return BuildHeader(in);
+  std::uint64_t resume = 0;
+  MemHandle header = BuildHeader(in, &resume);
+  if (header) FileSeek(file, static_cast<long long>(std::min<std::uint64_t>(resume, in.size)), 0);
+  return header;
 }
 
 MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {

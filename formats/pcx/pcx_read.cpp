@@ -190,6 +190,7 @@ struct PcxByteSource {
 
   // Fills out[0..count) and returns how many bytes were produced; the rest of out is zeroed.
   std::size_t Fill(std::uint8_t* out, std::size_t count) {
+    if (count == 0) return 0;
     std::size_t done = 0;
     if (!encoded) {
       done = std::min(count, end - pos);

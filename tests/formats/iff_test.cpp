@@ -240,6 +240,39 @@ TEST_F(IffTest, RefusedAndInvalidFiles) {
   MemSetLimit(old);
 }
 
+// The header pass on an open file stops after the CMAP (or at the BODY when it comes first);
+// cancelling the STATUS box stops the reader (freeing what it built) and the writer (leaving
+// what it wrote).
+TEST_F(IffTest, FileHeaderPassAndCancel) {
+  std::string dir = MakeTempDir("iffc");
+  auto bytes = Form({{"BMHD", Bmhd(8, 2, 1, 0)}, {"CMAP", Cmap(2)}, {"BODY", {1, 0, 2, 0}}});
+  std::string path = dir + "/c.iff";
+  ASSERT_TRUE(WriteBytes(path, bytes));
+  ScopedFile file(FileOpenRead(path));
+  ScopedMem header(IffReadInfo(file.get()));
+  ASSERT_NE(header.get(), 0u);
+  EXPECT_EQ(FileTell(file.get()), 12 + 28 + 8 + 6);
+  auto bodyFirst = Form({{"BMHD", Bmhd(8, 2, 1, 0)}, {"BODY", {1, 0, 2, 0}}, {"CMAP", Cmap(2)}});
+  ASSERT_TRUE(WriteBytes(path, bodyFirst));
+  ScopedFile file2(FileOpenRead(path));
+  ScopedMem header2(IffReadInfo(file2.get()));
+  ASSERT_NE(header2.get(), 0u);
+  EXPECT_EQ(FileTell(file2.get()), 12 + 28);
+
+  TechInfoClear();  // the log is a block of its own
+  std::size_t blocks = MemBlockCount();
+  {
+    CancelledStatus cancel;
+    EXPECT_EQ(IffReadDib(path), 0u);
+    ScopedMem big(MakeDib(40, 30, 8, GreyRamp(256), [](int x, int) { return std::uint32_t(x); }));
+    EXPECT_EQ(IffWrite(dir + "/w.iff", big.get(), SF_IFF), 0);
+    EXPECT_TRUE(FileExists(dir + "/w.iff"));
+  }
+  TechInfoClear();
+  EXPECT_EQ(MemBlockCount(), blocks);
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(IffTest, WriterLayoutAndRoundTrip) {
   std::string dir = MakeTempDir("iffw");
   for (int entries : {256, 7}) {

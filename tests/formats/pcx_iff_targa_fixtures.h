@@ -199,6 +199,12 @@ inline std::string EncodeWithTool(const std::string& dir, const RgbImage& pictur
   return out;
 }
 
+// Makes StatusProgress report a cancelled STATUS box for the life of the object.
+struct CancelledStatus {
+  CancelledStatus() { StatusContinue = 0; }
+  ~CancelledStatus() { StatusContinue = 1; }
+};
+
 inline std::string Corpus(const std::string& rel) { return std::string(KV_CORPUS_DIR) + "/" + rel; }
 
 inline bool WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes) {

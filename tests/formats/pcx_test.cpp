@@ -3,6 +3,7 @@
 // pcxtoppm.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 
@@ -411,6 +412,40 @@ TEST_F(PcxTest, WriterUsesDibTableWithoutPaletteAndFailsCleanly) {
 
   EXPECT_EQ(PcxWrite(dir + "/no/such/dir/t.pcx", src.get(), SF_PCX), 0);
   EXPECT_EQ(PcxWrite(dir + "/z.pcx", 0, SF_PCX), 0);
+  std::filesystem::remove_all(dir);
+}
+
+// The header pass on an open file agrees with the one on bytes; cancelling the STATUS box
+// does not stop the reader (the load pipeline looks at the cancel afterwards), but stops the
+// writer, which leaves what it wrote.
+TEST_F(PcxTest, FileHeaderPassAndCancel) {
+  std::string dir = MakeTempDir("pcxc");
+  PcxSpec s;
+  s.width = 3;
+  s.height = 2;
+  auto bytes = PcxFile(s, {1, 2, 3, 4, 5, 6}, TrailingPalette());
+  std::string path = dir + "/c.pcx";
+  ASSERT_TRUE(WriteBytes(path, bytes));
+  ScopedFile file(FileOpenRead(path));
+  ScopedMem fromFile(PcxReadInfo(file.get()));
+  ScopedMem fromBytes(PcxHeaderFromBytes(bytes));
+  ASSERT_NE(fromFile.get(), 0u);
+  ASSERT_EQ(MemSize(fromFile.get()), MemSize(fromBytes.get()));
+  EXPECT_TRUE(std::equal(MemLock(fromFile.get()).begin(), MemLock(fromFile.get()).end(), MemLock(fromBytes.get()).begin()));
+  EXPECT_EQ(TableColour(fromFile.get(), 2), 0x02FD57u);
+
+  TechInfoClear();  // the log is a block of its own
+  std::size_t blocks = MemBlockCount();
+  {
+    CancelledStatus cancel;
+    ScopedMem dib(PcxReadDib(path));
+    EXPECT_NE(dib.get(), 0u);
+    ScopedMem big(MakeDib(40, 30, 8, GreyRamp(256), [](int x, int) { return std::uint32_t(x); }));
+    EXPECT_EQ(PcxWrite(dir + "/w.pcx", big.get(), SF_COMPRESS), 0);
+    EXPECT_TRUE(FileExists(dir + "/w.pcx"));
+  }
+  TechInfoClear();
+  EXPECT_EQ(MemBlockCount(), blocks);
   std::filesystem::remove_all(dir);
 }
 

@@ -421,6 +421,35 @@ TEST_F(TgaTest, WriterRoundTrip) {
   std::filesystem::remove_all(dir);
 }
 
+// The header pass on an open file leaves it at the first row; cancelling the STATUS box stops
+// the reader (freeing what it built) and the writer (leaving what it wrote).
+TEST_F(TgaTest, FileHeaderPassAndCancel) {
+  std::string dir = MakeTempDir("tgac");
+  TgaSpec s = Mapped(1, 5, 2, 2);
+  s.id = "abc";
+  auto bytes = TgaFile(s, {1, 2, 3, 4});
+  std::string path = dir + "/c.tga";
+  ASSERT_TRUE(WriteBytes(path, bytes));
+  ScopedFile file(FileOpenRead(path));
+  ScopedMem header(TgaReadInfo(file.get()));
+  ASSERT_NE(header.get(), 0u);
+  EXPECT_EQ(FileTell(file.get()), 18 + 3 + 15);
+  EXPECT_EQ(TableColour(header.get(), 4), 0x0408FBu);
+
+  TechInfoClear();  // the log is a block of its own
+  std::size_t blocks = MemBlockCount();
+  {
+    CancelledStatus cancel;
+    EXPECT_EQ(TgaReadDib(path), 0u);
+    ScopedMem big(MakeDib(40, 30, 24, {}, [](int x, int y) { return std::uint32_t(x * y); }));
+    EXPECT_EQ(TgaWrite(dir + "/w.tga", big.get(), SF_COMPRESS), 0);
+    EXPECT_TRUE(FileExists(dir + "/w.tga"));
+  }
+  TechInfoClear();
+  EXPECT_EQ(MemBlockCount(), blocks);  // the cancelled read's ID replaced the first one
+  std::filesystem::remove_all(dir);
+}
+
 TEST_F(TgaTest, WriterFailures) {
   std::string dir = MakeTempDir("tgaf");
   ScopedMem src(MakeDib(3, 3, 8, GreyRamp(256), [](int x, int) { return std::uint32_t(x); }));
