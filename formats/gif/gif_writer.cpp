@@ -10,8 +10,10 @@
 //   data sub-blocks: length 254 and 254 code bytes; the last holds what is left (1-254)
 //   0 (block terminator), ";" (trailer)
 //
-// The string table is a tree: each code has a first child and a next sibling, and a child's
-// suffix is the pixel that extends its parent's string. Codes start m + 1 bits wide; when the
+// The string table maps (code of a string, next pixel) to the code of the longer string. It
+// is kept as an open-addressing hash of twice the table's size, so a lookup costs a probe or
+// two whatever the picture (walking chains of sibling strings grows long on noisy pictures).
+// A reset starts a new generation instead of clearing the hash. Codes start m + 1 bits wide; when the
 // next code would pass 4096 a clear code restarts the table.
 #include "formats/gif/gif_writer.h"
 
@@ -29,12 +31,14 @@
 
 namespace {
 
-constexpr int kTableSize = 4097;
+constexpr int kHashBits = 13;
+constexpr std::uint32_t kHashSize = 1u << kHashBits;  // twice the 4096 codes
 
 struct GifEncoder {
-  std::uint16_t suffix[kTableSize];
-  std::uint16_t child[kTableSize];
-  std::uint16_t sibling[kTableSize];
+  // Slot: generation << 20 | code << 8 | pixel; a slot of an older generation is empty.
+  std::uint32_t slotKey[kHashSize];
+  std::uint16_t slotCode[kHashSize];
+  std::uint32_t generation = 0;
   int minCodeSize = 0;
   int clearCode = 0;
   int endCode = 0;
@@ -51,9 +55,10 @@ struct GifEncoder {
   bool writeFailed = false;
 
   void Reset() {
-    std::memset(suffix, 0, sizeof suffix);
-    std::memset(child, 0, sizeof child);
-    std::memset(sibling, 0, sizeof sibling);
+    if (++generation >= 4096) {
+      std::memset(slotKey, 0, sizeof slotKey);
+      generation = 1;
+    }
     width = minCodeSize + 1;
     clearCode = 1 << minCodeSize;
     endCode = clearCode + 1;
@@ -94,34 +99,22 @@ struct GifEncoder {
   }
 };
 
-// Encodes one more pixel after the pending prefix. False on the internal error.
-bool EncodePixel(GifEncoder& e, int& prefix, int c) {
-  int k = e.child[prefix];
-  bool found = false;
-  if (!k) {
-    e.child[prefix] = std::uint16_t(e.nextCode);
-  } else if (e.suffix[k] == c) {
-    prefix = k;
-    found = true;
-  } else {
-    for (;;) {
-      if (k > 4095) return false;
-      int s = e.sibling[k];
-      if (!s) {
-        e.sibling[k] = std::uint16_t(e.nextCode);
-        break;
-      }
-      if (e.suffix[s] == c) {
-        prefix = s;
-        found = true;
-        break;
-      }
-      k = s;
+// Encodes one more pixel c after the pending prefix: either prefix + c is a known string and
+// becomes the prefix, or it gets the next code, the prefix is sent and c starts anew. When
+// the next code would pass 4096 a clear code restarts the table.
+void EncodePixel(GifEncoder& e, int& prefix, int c) {
+  const std::uint32_t key = (e.generation << 20) | (std::uint32_t(prefix) << 8) | std::uint32_t(c);
+  std::uint32_t h = ((std::uint32_t(prefix) << 8 | std::uint32_t(c)) * 2654435761u) >> (32 - kHashBits);
+  for (;; h = (h + 1) & (kHashSize - 1)) {
+    std::uint32_t k = e.slotKey[h];
+    if (k == key) {
+      prefix = e.slotCode[h];
+      return;
     }
+    if ((k >> 20) != e.generation) break;  // empty: the string is new
   }
-  if (found) return true;
-  // New string prefix + c: its code is the next one; the prefix is sent and c starts anew.
-  e.suffix[e.nextCode] = std::uint16_t(c);
+  e.slotKey[h] = key;
+  e.slotCode[h] = std::uint16_t(e.nextCode);
   e.PutCode(prefix);
   prefix = c;
   ++e.nextCode;
@@ -134,7 +127,6 @@ bool EncodePixel(GifEncoder& e, int& prefix, int c) {
       e.limit <<= 1;
     }
   }
-  return true;
 }
 
 }  // namespace
@@ -196,6 +188,7 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
     return fail();
 
   auto enc = std::make_unique<GifEncoder>();
+  std::memset(enc->slotKey, 0, sizeof enc->slotKey);
   enc->file = file.get();
   enc->minCodeSize = m;
   enc->Reset();
@@ -215,10 +208,7 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
         prefix = c;
         continue;
       }
-      if (!EncodePixel(*enc, prefix, c)) {
-        if (DisplayWarnings) ReportError("Internal logic error!");
-        return fail();
-      }
+      EncodePixel(*enc, prefix, c);
     }
     if (enc->writeFailed) return fail();
   }
