@@ -237,9 +237,11 @@ constexpr std::uint32_t WHITENESS = 0x00FF0062;  // 1
 int BitBltDc(DcHandle dst, int x, int y, int width, int height, DcHandle src, int srcX,
              int srcY, std::uint32_t rop);
 // Copies the source rectangle scaled to the target rectangle, each target pixel taking the
-// nearest source pixel. A negative width or height (on either side) mirrors that direction:
-// a source rectangle (w-1, 0, -w, h) is the image flipped left to right, the target x
-// counting from its right edge. Returns 1 or 0 as BitBltDc.
+// source pixel under its centre (rows and columns repeated or dropped, never blended).
+// A negative width or height, on either side, runs from the given coordinate (its first
+// pixel) towards smaller coordinates, so opposite signs mirror: the source rectangle
+// (w - 1, 0, -w, h) copied to (0, 0, w, h) is the picture exactly reversed left to right.
+// Returns 1 or 0 as BitBltDc.
 int StretchBltDc(DcHandle dst, int x, int y, int width, int height, DcHandle src, int srcX,
                  int srcY, int srcWidth, int srcHeight, std::uint32_t rop);
 // Fills a rectangle with the brush under the raster operation. A negative width or height

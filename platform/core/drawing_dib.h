@@ -35,10 +35,13 @@ int SetDibBitsToDevice(DcHandle dc, int x, int y, int width, int height, int src
                        int startScan, int numScans, std::span<const std::uint8_t> info,
                        std::span<const std::uint8_t> bits);
 
-// Draws the DIB source rectangle (srcX, srcY counted from the bottom, srcWidth x srcHeight)
-// scaled into the logical target rectangle with the raster operation, nearest pixel, negative
-// extents mirroring as in StretchBltDc. Returns the source height drawn (its absolute value),
-// 0 on failure.
+// Draws the DIB source rectangle scaled into the logical target rectangle with the raster
+// operation, nearest pixel as StretchBltDc. The source rectangle covers DIB columns srcX ..
+// srcX + srcWidth - 1 and DIB rows srcY .. srcY + srcHeight - 1 (srcY counted from the
+// bottom, so the top of the target shows DIB row srcY + srcHeight - 1). Negative extents
+// mirror: srcX = width - 1 with srcWidth = -width reverses the columns, srcY = height - 1
+// with srcHeight = -height turns the picture upside down. Returns the absolute source
+// height, 0 on failure.
 int StretchDibBits(DcHandle dc, int x, int y, int width, int height, int srcX, int srcY,
                    int srcWidth, int srcHeight, std::span<const std::uint8_t> info,
                    std::span<const std::uint8_t> bits, std::uint32_t rop);
