@@ -18,7 +18,7 @@
 #include <cstring>
 #include <vector>
 
-#include "formats/iff/iff_colour_sampling.h"
+#include "formats/colour_sampling.h"
 #include "formats/iff/iff_format.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
@@ -315,8 +315,7 @@ MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {
   std::vector<std::uint8_t> line(planeBytes);
   // One byte per pixel for each 8 planes: the pixel values, or red, green and blue.
   std::vector<std::uint8_t> components(width * (planes == 24 ? 3 : 1));
-  IffColourSampler sampler;
-  if (planes != 24) sampler.table.clear();
+  ColourSampler sampler = MakeColourSampler(planes == 24 ? 1024 : 0, true);
 
   for (std::uint32_t r = 0; r < height && !source.exhausted(); ++r) {
     std::fill(components.begin(), components.end(), 0);
@@ -334,20 +333,14 @@ MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {
         row[3 * x + 1] = green[x];
         row[3 * x + 2] = red[x];
       }
-      IffSampleRow(sampler, row, std::uint32_t(width));
+      SampleRow(sampler, row, std::uint32_t(width));
     } else {
       std::memcpy(row, components.data(), width);
     }
     if (!StatusProgress(r, height)) return 0;
   }
 
-  if (planes == 24) {
-    PaletteHandle palette = IffSampledPalette(sampler);
-    if (palette) {
-      if (CurrentPalette) DeleteLogPalette(CurrentPalette);
-      CurrentPalette = palette;
-    }
-  }
+  if (planes == 24) ReplaceCurrentPalette(sampler);
   return dib.release();
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/iff/iff_format.h"
-#include "imaging/dib_palette.h"
+#include "formats/writer_colours.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -17,16 +17,6 @@
 namespace {
 
 constexpr std::size_t kFlushSize = 1 << 16;
-
-std::vector<PaletteEntry> CmapColours(MemHandle dib, const BitmapInfoHeader& bi) {
-  PaletteHandle own = 0;
-  PaletteHandle palette = CurrentPalette;
-  if (!PaletteEntryCount(palette) && DibNumColors(bi)) palette = own = CreateDibPalette(dib);
-  std::vector<PaletteEntry> colours(std::size_t(PaletteEntryCount(palette)));
-  if (!colours.empty()) GetPaletteEntries(palette, 0, colours);
-  if (own) DeleteLogPalette(own);
-  return colours;
-}
 
 void PutId(ByteWriter& w, const char* id) { w.bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(id), 4)); }
 
@@ -47,7 +37,7 @@ int IffWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
   std::uint32_t height = std::uint32_t(bi.biHeight);
   std::size_t planeBytes = ((width + 15) / 16) * 2;
   std::uint64_t bodyLength = 8ull * planeBytes * height;
-  std::vector<PaletteEntry> colours = CmapColours(dib, bi);
+  std::vector<PaletteEntry> colours = WriterColours(dib);
   if (colours.size() > 256) colours.resize(256);
   std::uint64_t cmapLength = 3 * colours.size();
   std::uint64_t cmapChunk = colours.empty() ? 0 : 8 + cmapLength + (cmapLength & 1);

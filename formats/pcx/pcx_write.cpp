@@ -6,7 +6,7 @@
 
 #include "formats/format_contract.h"
 #include "formats/pcx/pcx_format.h"
-#include "imaging/dib_palette.h"
+#include "formats/writer_colours.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -27,18 +27,6 @@ void EmitRun(std::vector<std::uint8_t>& out, unsigned count, std::uint8_t value)
     out.push_back(std::uint8_t(0xC0 | count));
     out.push_back(value);
   }
-}
-
-// The colours to write: the entries of CurrentPalette, or the DIB's own colour table when
-// there is no palette object.
-std::vector<PaletteEntry> ColoursToWrite(MemHandle dib, const BitmapInfoHeader& bi) {
-  PaletteHandle own = 0;
-  PaletteHandle palette = CurrentPalette;
-  if (!PaletteEntryCount(palette) && DibNumColors(bi)) palette = own = CreateDibPalette(dib);
-  std::vector<PaletteEntry> colours(std::size_t(PaletteEntryCount(palette)));
-  if (!colours.empty()) GetPaletteEntries(palette, 0, colours);
-  if (own) DeleteLogPalette(own);
-  return colours;
 }
 
 bool Flush(FileHandle file, std::vector<std::uint8_t>& out) {
@@ -82,7 +70,7 @@ int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   std::size_t bytesPerLine = ((std::size_t(bi.biWidth) * bits + 15) / 16) * 2;
   if (bytesPerLine > 0xFFFF) return 0;
 
-  std::vector<PaletteEntry> colours = ColoursToWrite(dib, bi);
+  std::vector<PaletteEntry> colours = WriterColours(dib);
   ScopedFile file(FileCreate(fileName));
   if (!file.ok()) return 0;
   SetFormatName("PCX");

@@ -24,8 +24,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "formats/colour_sampling.h"
 #include "formats/targa/targa_format.h"
-#include "formats/targa/tga_colour_sampling.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -311,8 +311,7 @@ MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file) {
   std::size_t stride = std::size_t(DibRowStride(bi.biWidth, bi.biBitCount));
 
   bool sample = !h.colourMapped();
-  TgaColourSampler sampler;
-  if (!sample) sampler.table.clear();
+  ColourSampler sampler = MakeColourSampler(sample ? 4096 : 0, false);
   std::size_t pixelsStart = std::min(h.pixelsOffset(), file.size());
   TgaPixelSource source{file.data(), pixelsStart, file.size(), h.valueBytes(), h.encoded()};
   // Values per row: pixels, or packed bytes for 4-bit pictures.
@@ -326,16 +325,14 @@ MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file) {
     std::uint8_t* row = pixels + std::size_t(topFirst ? height - 1 - r : r) * stride;
     source.Read(row, perRow, step);
     if (mirrored) MirrorRow(row, std::uint32_t(bi.biWidth), bi.biBitCount);
-    if (sample) TgaSampleRow(sampler, row, std::uint32_t(bi.biWidth));
+    if (sample) SampleRow(sampler, row, std::uint32_t(bi.biWidth));
     if (!StatusProgress(r, height)) return 0;
   }
 
   if (sample) {
-    PaletteHandle palette = TgaSampledPalette(sampler);
-    if (palette) {
-      if (CurrentPalette) DeleteLogPalette(CurrentPalette);
-      CurrentPalette = palette;
-    }
+    std::size_t taken = SampledCount(sampler);
+    if (taken < 256) TechInfoPrintf("Important colors = %d\r\n", int(taken));
+    ReplaceCurrentPalette(sampler);
   }
   return dib.release();
 }

@@ -13,7 +13,7 @@
 
 #include "formats/format_contract.h"
 #include "formats/targa/targa_format.h"
-#include "imaging/dib_palette.h"
+#include "formats/writer_colours.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -34,18 +34,6 @@ void EmitRaw(std::vector<std::uint8_t>& out, const std::uint8_t* first, std::siz
 void EmitRun(std::vector<std::uint8_t>& out, const std::uint8_t* value, std::size_t count, std::size_t pixelBytes) {
   out.push_back(std::uint8_t(0x80 | (count - 1)));
   out.insert(out.end(), value, value + pixelBytes);
-}
-
-// The colours to write: the entries of CurrentPalette, or the DIB's own colour table when
-// there is no palette object.
-std::vector<PaletteEntry> ColourMap(MemHandle dib, const BitmapInfoHeader& bi) {
-  PaletteHandle own = 0;
-  PaletteHandle palette = CurrentPalette;
-  if (!PaletteEntryCount(palette) && DibNumColors(bi)) palette = own = CreateDibPalette(dib);
-  std::vector<PaletteEntry> colours(std::size_t(PaletteEntryCount(palette)));
-  if (!colours.empty()) GetPaletteEntries(palette, 0, colours);
-  if (own) DeleteLogPalette(own);
-  return colours;
 }
 
 bool Flush(FileHandle file, std::vector<std::uint8_t>& out) {
@@ -104,7 +92,7 @@ int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
     return 0;
 
   std::vector<PaletteEntry> colours;
-  if (bits != 24) colours = ColourMap(dib, bi);
+  if (bits != 24) colours = WriterColours(dib);
   if (colours.size() > 65535) colours.resize(65535);
   ScopedFile file(FileCreate(fileName));
   if (!file.ok()) return 0;
