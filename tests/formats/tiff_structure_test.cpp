@@ -130,7 +130,7 @@ TEST_F(TiffStructure, UnknownTagsAndTypesCostOnlyTheirEntry) {
     EXPECT_TRUE(LogHasLine("GtTiffInfo: unrecognized tag 266"));
     EXPECT_TRUE(LogHasLine("GtTiffSizeof: n=11"));
     EXPECT_TRUE(LogHasLine(motorola ? " GtTiffEntry" : " FillTField"));
-    if (motorola) EXPECT_TRUE(LogHasLine("warning #20: bad TIFF type (not BYTE or ASCII or SHORT or LONG or RATIONAL)"));
+    EXPECT_EQ(LogHasLine("warning #20: bad TIFF type (not BYTE or ASCII or SHORT or LONG or RATIONAL)"), motorola);
     EXPECT_FALSE(Record()->field[kSlotNewSubfileType].exists);
     EXPECT_TRUE(LogHasLine("warning #32: no NewSubfileType"));
   }
