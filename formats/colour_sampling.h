@@ -26,6 +26,12 @@ struct ColourSampler {
   std::vector<SampledColour> table;
   bool byGrey = false;       // order by grey level instead of by count
   std::uint32_t offset = 0;  // where the next row's sampling starts
+  std::size_t filled = 0;    // entries in use (always the first ones)
+  // Lookup aids kept in step with the table (see colour_sampling.cpp): colour -> position,
+  // and one bit per position that ranks above the position before it.
+  std::vector<std::uint32_t> indexKeys;
+  std::vector<std::uint16_t> indexPositions;
+  std::vector<std::uint64_t> above;
 };
 
 ColourSampler MakeColourSampler(std::size_t entries, bool byGrey);
