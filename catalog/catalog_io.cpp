@@ -11,6 +11,7 @@
 namespace {
 long gFaultAt = 0;  // step number that fails, 0 = none
 long gSteps = 0;
+bool gDurable = true;
 
 // Counts a step; true when this step is the one to fail.
 bool StepFails() {
@@ -31,6 +32,8 @@ void SetCatalogFault(long nth) {
 
 long CatalogStepCount() { return gSteps; }
 
+void SetCatalogDurable(bool durable) { gDurable = durable; }
+
 long long CatalogWrite(FileHandle file, const void* buffer, std::size_t count) {
   if (StepFails()) {
     FileWrite(file, buffer, count / 2);
@@ -46,7 +49,7 @@ bool CatalogWriteAt(FileHandle file, std::uint64_t offset, const void* buffer, s
 
 bool CatalogSync(FileHandle file) {
   if (StepFails()) return false;
-  return file != kNoFile && ::fsync(file) == 0;
+  return file != kNoFile && (!gDurable || ::fsync(file) == 0);
 }
 
 bool CatalogRename(const std::string& from, const std::string& to) {
@@ -55,6 +58,7 @@ bool CatalogRename(const std::string& from, const std::string& to) {
 }
 
 void SyncFolderOf(const std::string& path) {
+  if (!gDurable) return;
   int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);

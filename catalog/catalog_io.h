@@ -38,3 +38,7 @@ void SyncFolderOf(const std::string& path);
 // counted whether or not a fault is set.
 void SetCatalogFault(long nth);
 long CatalogStepCount();  // steps made since the last SetCatalogFault call
+
+// Test hook: false makes flushes to disk no-ops (they still count as steps). Tests that only
+// stop the process, never the machine, need no flushes and run much faster without them.
+void SetCatalogDurable(bool durable);

@@ -94,10 +94,12 @@ void CatalogTest::SetUp() {
   indexPath_ = dir_ + "/Test.CIX";
   SetCatalogPaths(dataPath_);
   SetCatalogFault(0);
+  SetCatalogDurable(false);
 }
 
 void CatalogTest::TearDown() {
   SetCatalogFault(0);
+  SetCatalogDurable(true);
   CloseCatalogFiles(0, 1);
   std::error_code ec;
   std::filesystem::remove_all(dir_, ec);
