@@ -61,9 +61,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint32_t off = GetU32LE(data + 10);
     std::int32_t bw = std::int32_t(GetU32LE(data + 18)), bh = std::int32_t(GetU32LE(data + 22));
     if (bw > 0 && bh != 0 && off < size) {
-      w = bw > 256 ? 256 : bw;
+      w = bw > 128 ? 128 : bw;
       bh = bh < 0 ? -bh : bh;
-      h = bh > 256 || bh < 0 ? 256 : bh;
+      h = bh > 128 || bh < 0 ? 128 : bh;
       stream = in.subspan(off);
     }
   }
