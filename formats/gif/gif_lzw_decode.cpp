@@ -1,5 +1,7 @@
 #include "formats/gif/gif_lzw_decode.h"
 
+#include <algorithm>
+
 #include "shell/messages.h"
 
 bool GifLzwCodeSizeValid(int minCodeSize) { return minCodeSize >= 1 && minCodeSize <= 11; }
@@ -31,6 +33,25 @@ void GifLzwStart(GifLzwDecoder& d, GifSource* source, int minCodeSize) {
 }
 
 int GifReadCode(GifLzwDecoder& d) {
+  // Fast path: fill the buffer with whole bytes of the current sub-block while they are there.
+  if (d.bitsHeld < d.codeWidth) {
+    GifSource& src = *d.source;
+    std::size_t pos = src.pos;
+    const std::size_t size = src.bytes.size();
+    const std::uint8_t* p = src.bytes.data();
+    int left = d.subBlockLeft;
+    std::uint64_t buffer = d.bitBuffer;
+    int held = d.bitsHeld;
+    while (held <= 56 && left > 0 && pos < size) {
+      buffer |= std::uint64_t(p[pos++]) << held;
+      held += 8;
+      --left;
+    }
+    src.pos = pos;
+    d.subBlockLeft = left;
+    d.bitBuffer = buffer;
+    d.bitsHeld = held;
+  }
   while (d.bitsHeld < d.codeWidth) {
     if (d.subBlockLeft == 0) {
       std::uint8_t len = d.source->ReadByte();
@@ -46,11 +67,11 @@ int GifReadCode(GifLzwDecoder& d) {
       d.terminatorRead = true;
       return d.endCode;
     }
-    d.bitBuffer |= std::uint32_t(byte) << d.bitsHeld;
+    d.bitBuffer |= std::uint64_t(byte) << d.bitsHeld;
     d.bitsHeld += 8;
     --d.subBlockLeft;
   }
-  int code = int(d.bitBuffer & ((1u << d.codeWidth) - 1));
+  int code = int(d.bitBuffer & ((1u << d.codeWidth) - 1u));
   d.bitBuffer >>= d.codeWidth;
   d.bitsHeld -= d.codeWidth;
   return code;

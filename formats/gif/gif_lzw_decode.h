@@ -24,7 +24,7 @@ struct GifLzwDecoder {
   std::uint8_t stack[kGifStackSize] = {};
   int top = kGifStackSize;
 
-  std::uint32_t bitBuffer = 0;
+  std::uint64_t bitBuffer = 0;
   int bitsHeld = 0;
   int subBlockLeft = 0;
 

@@ -65,6 +65,8 @@ struct GifDecode {
   PaletteEntry base[256];
   int baseCount = 0;
   std::uint8_t remap[256];
+  int remapCount = 0;          // entries of the image's colour table behind remap
+  bool copyDirect = false;     // 8-bit canvas, identity map covering every possible value
   bool colorsChanged = false;  // the colour table differs from CurrentHeader's copy
   bool paletteShrank = false;  // a new palette started; older pixels may lie beyond it
 
@@ -218,6 +220,7 @@ int MergeColours(GifDecode& g, const std::uint8_t* rgb, int m) {
     g.remap[i] = std::uint8_t(found);
   }
   for (int i = m; i < 256; ++i) g.remap[i] = 0;
+  g.remapCount = std::min(m, 256);
   return added;
 }
 
@@ -266,7 +269,9 @@ int StorePixels(GifDecode& g, std::uint8_t* row, int x, int n) {
   GifLzwDecoder& d = *g.lzw;
   int take = std::min(n, GifStringLeft(d));
   const std::uint8_t* s = d.stack + d.top;
-  if (g.bits == 8) {
+  if (g.copyDirect) {
+    std::memcpy(row + x, s, std::size_t(take));
+  } else if (g.bits == 8) {
     std::uint8_t* out = row + x;
     for (int i = 0; i < take; ++i) out[i] = g.remap[s[i]];
   } else if (g.bits == 4) {
@@ -339,6 +344,10 @@ void DecodeImage(GifDecode& g, const ImageDesc& d, bool interlaced) {
     return;
   }
   GifLzwStart(lzw, &g.src, b);
+  // Every decoded value is below 2^b (b <= 8 here, or values are cut to a byte); when the
+  // map sends each of them to itself, pixels are copied as they come.
+  g.copyDirect = g.bits == 8 && b <= 8 && (1 << b) <= g.remapCount;
+  for (int i = 0; g.copyDirect && i < (1 << b); ++i) g.copyDirect = g.remap[i] == i;
   TechInfoPrintf(interlaced ? "Interlaced file\r\n" : "Non-interlaced file\r\n");
   static const int kStart[4] = {0, 4, 2, 1};
   static const int kStep[4] = {8, 8, 4, 2};
