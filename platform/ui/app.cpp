@@ -99,8 +99,8 @@ class InputRouter : public QObject {
       if (!IsWindowOrDescendant(gPumping, target)) return true;
     }
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
-    if (e == lastKey_) return false;  // the same key propagating to a parent widget
-    lastKey_ = e;
+    // A key no accelerator took propagates to parent widgets and is looked up again there,
+    // with the same (negative) result.
     if (!gAccelWindow || !gAccelerators) return false;
     if (qobject_cast<QMenu*>(obj)) return false;
     if (QApplication::activeModalWidget()) return false;
@@ -112,9 +112,6 @@ class InputRouter : public QObject {
     if (!code) return false;
     return TranslateAcceleratorKey(gAccelWindow, gAccelerators, code, ModifierBits(ke));
   }
-
- private:
-  const QEvent* lastKey_ = nullptr;
 };
 
 CursorHandle ShowWaitHook() { return SetAppCursor(CURSOR_WAIT); }

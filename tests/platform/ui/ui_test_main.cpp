@@ -1,16 +1,19 @@
-// Entry point of the UI tests: the Qt application runs offscreen, and modal dialogs that a
-// test does not handle end by themselves instead of waiting for a user.
+// Entry point of the UI tests: the Qt application runs offscreen, messages show the window
+// program's dialogs, and modal dialogs that a test does not handle end by themselves instead
+// of waiting for a user.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "platform/ui/app.h"
 #include "platform/ui/test_driver.h"
+#include "shell/ui/message_dialogs.h"
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
   AppInit(argc, argv);
   StartTestDriver();
+  InstallMessageDialogs();
   return RUN_ALL_TESTS();
 }
