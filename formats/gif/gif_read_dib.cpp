@@ -159,6 +159,20 @@ void EnsureFrameList(GifDecode& g) {
   AddFrame(g, f);
 }
 
+// Writes the canvas header with a colour table of the working palette (blue, green, red, 1)
+// at the start of `out`, which has room for it.
+void WriteCanvasHeader(const GifDecode& g, std::span<std::uint8_t> out) {
+  BitmapInfoHeader h = ReadInfoHeader(MemLock(g.dib));
+  h.biClrUsed = h.biClrImportant = std::uint32_t(g.count);
+  WriteInfoHeader(out, h);
+  for (int i = 0; i < g.count; ++i) {
+    out[40 + i * 4 + 0] = g.working[i].blue;
+    out[40 + i * 4 + 1] = g.working[i].green;
+    out[40 + i * 4 + 2] = g.working[i].red;
+    out[40 + i * 4 + 3] = 1;
+  }
+}
+
 // The canvas's colours changed: CurrentPalette and CurrentHeader follow them.
 void SetCanvasColours(GifDecode& g) {
   if (!g.colorsChanged) return;
@@ -172,16 +186,7 @@ void SetCanvasColours(GifDecode& g) {
   }
   MemHandle header = MemAlloc(40 + std::size_t(g.count) * 4);
   if (!header) return;
-  auto block = MemLock(header);
-  BitmapInfoHeader h = ReadInfoHeader(MemLock(g.dib));
-  h.biClrUsed = h.biClrImportant = std::uint32_t(g.count);
-  WriteInfoHeader(block, h);
-  for (int i = 0; i < g.count; ++i) {
-    block[40 + i * 4 + 0] = g.working[i].blue;
-    block[40 + i * 4 + 1] = g.working[i].green;
-    block[40 + i * 4 + 2] = g.working[i].red;
-    block[40 + i * 4 + 3] = 1;
-  }
+  WriteCanvasHeader(g, MemLock(header));
   if (CurrentHeader != CurrentDib) MemFree(CurrentHeader);
   CurrentHeader = header;
 }
@@ -577,15 +582,7 @@ bool FinishCanvas(GifDecode& g) {
   }
   std::size_t newOffset = 40 + std::size_t(g.count) * 4;
   HugeMove(block.data() + newOffset, block.data() + g.pixelOffset, std::uint32_t(sizeImage));
-  BitmapInfoHeader h = ReadInfoHeader(block);
-  h.biClrUsed = h.biClrImportant = std::uint32_t(g.count);
-  WriteInfoHeader(block, h);
-  for (int i = 0; i < g.count; ++i) {
-    block[40 + i * 4 + 0] = g.working[i].blue;
-    block[40 + i * 4 + 1] = g.working[i].green;
-    block[40 + i * 4 + 2] = g.working[i].red;
-    block[40 + i * 4 + 3] = 1;
-  }
+  WriteCanvasHeader(g, block);
   MemReAlloc(g.dib, newOffset + sizeImage);  // shrinking cannot lose data
   return true;
 }
