@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdlib>
 #include <new>
 #include <vector>
 
@@ -125,22 +127,65 @@ struct DibRows {
   }
 };
 
-// Colour reduction of device pixels to table indices, remembering recent answers.
-struct ColorMapper {
-  std::span<const PaletteEntry> table;
-  std::array<std::uint32_t, 4096> keys;
-  std::array<std::uint8_t, 4096> values{};
-  explicit ColorMapper(std::span<const PaletteEntry> t) : table(t) { keys.fill(0); }
+// Colour reduction of device pixels to table indices: the exact nearest entry (smallest
+// squared distance, lowest index on ties), found fast. Colour space is cut into 16 x 16 x 16
+// cells; each cell, when first needed, lists the only entries that can be nearest to a
+// colour inside it: those no farther from the cell than the smallest farthest-point distance
+// of any entry. Recent answers are remembered as well.
+class ColorMapper {
+ public:
+  explicit ColorMapper(std::span<const PaletteEntry> t) : table_(t) { keys_.fill(0); }
+
   std::uint8_t map(std::uint32_t pixel) {
-    std::uint32_t rgb = pixel & 0x00FFFFFFu;
-    std::uint32_t slot = ((rgb * 2654435761u) >> 20) & 0xFFF;
-    if (keys[slot] == (rgb | 0x01000000u)) return values[slot];
-    std::uint8_t v = std::uint8_t(NearestEntry(table, std::uint8_t(rgb >> 16),
-                                               std::uint8_t(rgb >> 8), std::uint8_t(rgb)));
-    keys[slot] = rgb | 0x01000000u;
-    values[slot] = v;
-    return v;
+    const std::uint32_t rgb = pixel & 0x00FFFFFFu;
+    const std::uint32_t slot = ((rgb * 2654435761u) >> 20) & 0xFFF;
+    if (keys_[slot] == (rgb | 0x01000000u)) return values_[slot];
+    const int r = int(rgb >> 16), g = int((rgb >> 8) & 0xFF), b = int(rgb & 0xFF);
+    const std::vector<std::uint8_t>& list = candidates((r >> 4) * 256 + (g >> 4) * 16 + (b >> 4));
+    std::uint8_t best = list.empty() ? 0 : list[0];
+    int bestDist = INT32_MAX;
+    for (std::uint8_t i : list) {
+      const PaletteEntry& e = table_[i];
+      int d = (e.red - r) * (e.red - r) + (e.green - g) * (e.green - g) + (e.blue - b) * (e.blue - b);
+      if (d < bestDist) {
+        bestDist = d;
+        best = i;
+      }
+    }
+    keys_[slot] = rgb | 0x01000000u;
+    values_[slot] = best;
+    return best;
   }
+
+ private:
+  // Squared distance from a value to the range lo .. lo + 15, and to its farther end.
+  static int Near(int v, int lo) { int d = v < lo ? lo - v : (v > lo + 15 ? v - lo - 15 : 0); return d * d; }
+  static int Far(int v, int lo) { int d = std::max(std::abs(v - lo), std::abs(v - lo - 15)); return d * d; }
+
+  const std::vector<std::uint8_t>& candidates(int cell) {
+    std::vector<std::uint8_t>& list = cells_[std::size_t(cell)];
+    if (built_[std::size_t(cell)]) return list;
+    built_[std::size_t(cell)] = true;
+    const int r0 = (cell >> 8) * 16, g0 = ((cell >> 4) & 15) * 16, b0 = (cell & 15) * 16;
+    const std::size_t n = std::min<std::size_t>(table_.size(), 256);
+    int bound = INT32_MAX;
+    for (std::size_t i = 0; i < n; ++i) {
+      const PaletteEntry& e = table_[i];
+      bound = std::min(bound, Far(e.red, r0) + Far(e.green, g0) + Far(e.blue, b0));
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+      const PaletteEntry& e = table_[i];
+      if (Near(e.red, r0) + Near(e.green, g0) + Near(e.blue, b0) <= bound)
+        list.push_back(std::uint8_t(i));
+    }
+    return list;
+  }
+
+  std::span<const PaletteEntry> table_;
+  std::array<std::uint32_t, 4096> keys_;
+  std::array<std::uint8_t, 4096> values_{};
+  std::vector<std::vector<std::uint8_t>> cells_ = std::vector<std::vector<std::uint8_t>>(4096);
+  std::vector<bool> built_ = std::vector<bool>(4096, false);
 };
 
 void PackRow(const std::uint32_t* in, int width, int bitCount, ColorMapper* mapper,

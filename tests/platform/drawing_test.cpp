@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <random>
 #include <string>
 
 #include "platform/core/byte_order.h"
@@ -502,6 +504,37 @@ TEST(DibFromDevice, ColourReductionFollowsThePalette) {
   EXPECT_EQ(DibPixel(full, 77, 0), 77u * 0x010101u);
   DeleteDeviceBitmap(bm);
   for (PaletteHandle p : {pal, bigPal, twoPal}) DeleteLogPalette(p);
+}
+
+TEST(DibFromDevice, ReductionPicksTheExactNearestEntry) {
+  // Random colours against random palettes (with repeated entries, so ties occur): each
+  // pixel must get the lowest index among the entries at the smallest squared distance.
+  std::mt19937 rng(11);
+  Canvas c(97, 61);
+  c.fill([&](int, int) { return std::uint32_t(rng()) & 0xFFFFFFu; });
+  for (int size : {2, 16, 37, 256}) {
+    SCOPED_TRACE(size);
+    std::vector<PaletteEntry> entries(static_cast<std::size_t>(size));
+    for (auto& e : entries) e = PaletteEntry{std::uint8_t(rng()), std::uint8_t(rng()), std::uint8_t(rng()), 0};
+    for (int i = 1; i < size; i += 5) entries[std::size_t(i)] = entries[std::size_t(i - 1)];
+    PaletteHandle pal = CreatePaletteFromEntries(entries);
+    auto dib = ReadBack(c.bm, pal, 8, BI_RGB);
+    ASSERT_FALSE(dib.empty());
+    auto px = DeviceBitmapPixels(c.bm);
+    for (int y = 0; y < 61; ++y)
+      for (int x = 0; x < 97; ++x) {
+        std::uint32_t p = px[std::size_t(y * 97 + x)];
+        int r = int(p >> 16 & 255), g = int(p >> 8 & 255), b = int(p & 255);
+        int best = 0, bestDist = INT32_MAX;
+        for (int i = 0; i < size; ++i) {
+          const PaletteEntry& e = entries[std::size_t(i)];
+          int d = (e.red - r) * (e.red - r) + (e.green - g) * (e.green - g) + (e.blue - b) * (e.blue - b);
+          if (d < bestDist) { bestDist = d; best = i; }
+        }
+        ASSERT_EQ(DibPixel(dib, x, y), std::uint32_t(best)) << x << "," << y;
+      }
+    DeleteLogPalette(pal);
+  }
 }
 
 TEST(DibFromDevice, RleOnRequestWithItsRealSize) {
