@@ -142,6 +142,8 @@ int GifPlayStepOn(const GifPlayWindow& w, bool erase) {
       }
       if (f0.palette) ReplaceCurrentPalette(f0.palette);
     }
+    // Without a picture to draw into (frame 0 could not be kept), start from the image.
+    if (!DeviceBitmap) DeviceBitmap = BitmapFromDib(CurrentDib, CurrentPalette);
     if (w.repaint) w.repaint(w.context, erase);
   }
 
@@ -151,9 +153,12 @@ int GifPlayStepOn(const GifPlayWindow& w, bool erase) {
 
   if (info.current == info.count - 1) {
     // The picture on screen becomes the current image, at the depth of the canvas.
+    // When that fails the image read from the file stays the current image.
     MemHandle dib = DibFromBitmap(DeviceBitmap, 0, CanvasBitCount(), CurrentPalette);
-    if (CurrentDib != CurrentHeader) MemFree(CurrentDib);
-    CurrentDib = dib;
+    if (dib) {
+      if (CurrentDib != CurrentHeader) MemFree(CurrentDib);
+      CurrentDib = dib;
+    }
     info.current = info.count;
     GifSetFrameListInfo(GifFrameList, info);
     return dib ? 1 : 0;

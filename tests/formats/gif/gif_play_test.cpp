@@ -264,3 +264,32 @@ TEST_F(GifPlayTest, TextOverlayDrawnWithCellFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// Frames whose bitmaps could not be kept (memory) still play, and the image read from the
+// file stays the current image when the final picture cannot be made.
+TEST_F(GifPlayTest, MissingFrameBitmapsKeepTheImage) {
+  std::size_t limit = MemLimit();
+  MemSetLimit(3000);
+  CurrentDib = GifReadDibBytes(0, GifFixture("GIF89a", 200, 4, Colors(2))
+                                      .Image(0, 0, 200, 4, std::vector<std::uint8_t>(800, 1), 2)
+                                      .Image(0, 0, 2, 1, {0, 0}, 2)
+                                      .Trailer().Bytes(), "big.gif");
+  MemSetLimit(limit);
+  ASSERT_NE(CurrentDib, 0u);
+  ASSERT_NE(GifFrameList, 0u);
+  EXPECT_EQ(GifFrameAt(GifFrameList, 0).content, 0u);
+  EXPECT_NE(GifFrameAt(GifFrameList, 1).content, 0u);
+  bg_ = CreateSolidBrush(PaletteIndex(0));
+  w_ = Window(rec_, bg_);
+  MemHandle canvas = CurrentDib;
+  MemSetLimit(3000);
+  while (Step(true)) {
+  }
+  MemSetLimit(limit);
+  EXPECT_FALSE(GifPlayActive());
+  EXPECT_EQ(CurrentDib, canvas);  // no picture could be made of the screen: the image stays
+}
+
+}  // namespace
