@@ -43,9 +43,6 @@ struct ShellHooks {
   // GIF playback input: MSG_LBUTTONUP, MSG_CHAR or MSG_TIMER arrived for a window showing
   // the image; the playback decides whether it advances.
   void (*gifPlaybackInput)(WindowHandle window, std::uint32_t message, WParam wparam) = nullptr;
-  // The TECHINFO dialog and the About box.
-  void (*showTechInfo)(WindowHandle owner) = nullptr;
-  void (*showAbout)(WindowHandle owner) = nullptr;
 };
 extern ShellHooks Hooks;
 

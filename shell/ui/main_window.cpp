@@ -18,6 +18,7 @@
 #include "shell/messages.h"
 #include "shell/save_query.h"
 #include "shell/ui/command_actions.h"
+#include "shell/ui/message_dialogs.h"
 #include "shell/ui/window_state.h"
 
 WindowHandle MainWindow = 0;
@@ -31,6 +32,7 @@ BitmapHandle CoverBitmap = 0;
 int CatalogNotFound = 0;
 std::string CommandLineCatalogTitle;
 MemHandle PaletteWork = 0;
+void (*EndMessageLoop)(int code) = QuitMessageLoop;
 
 namespace {
 int gPaletteUpdates = 0;  // UpdateColors calls since the last full repaint
@@ -276,7 +278,7 @@ int DispatchCommand(WindowHandle window, int command, LParam lparam) {
     case CMD_CLEAR:
       return ClearCommand(window);
     case CMD_TECH_INFO:
-      if (TechInfoLog && Hooks.showTechInfo) Hooks.showTechInfo(window);
+      if (TechInfoLog) ShowTechInfo(window);
       return 1;
     case CMD_EXIT:
       if (QuerySaveChanges(window) && IsAppWindow(window))
@@ -313,7 +315,7 @@ int DispatchCommand(WindowHandle window, int command, LParam lparam) {
       ShowHelp(window, "WINHELP.HLP", HelpCommand::Index);
       return 1;
     case CMD_ABOUT:
-      if (Hooks.showAbout) Hooks.showAbout(window);
+      ShowAboutBox(window);
       return 1;
     default:
       break;
@@ -353,7 +355,7 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
       MemFree(PaletteWork);
       PaletteWork = 0;
       if (window == MainWindow) MainWindow = 0;
-      QuitMessageLoop(0);
+      if (EndMessageLoop) EndMessageLoop(0);
       return 0;
 
     case MSG_SIZE:

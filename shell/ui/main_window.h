@@ -10,6 +10,10 @@ extern int CatalogNotFound;
 extern std::string CommandLineCatalogTitle;
 extern MemHandle PaletteWork;  // 1032-byte logical-palette work block of the palette commands
 
+// Ends the message loop when the main window is destroyed: QuitMessageLoop. Tests replace
+// it to see the request without ending the loops of the tests that follow.
+extern void (*EndMessageLoop)(int code);
+
 // Window procedure of the class "Kavelund".
 MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LParam lparam);
 

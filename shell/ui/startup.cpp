@@ -10,13 +10,22 @@
 #include "shell/change_directory.h"
 #include "shell/help_topics.h"
 #include "shell/image_state.h"
+#include "shell/save_query.h"
 #include "shell/ui/command_actions.h"
 #include "shell/ui/main_window.h"
+#include "shell/ui/message_dialogs.h"
 #include "shell/ui/window_state.h"
 
 StartupSettings StartupResult;
 
+namespace {
+void PostCommand(WindowHandle window, int command) {
+  PostWindowMessage(window, MSG_COMMAND, WParam(command), 0);
+}
+}  // namespace
+
 bool RegisterKavelundClasses() {
+  PostCommandToWindow = PostCommand;
   if (!IsWindowClassRegistered("Kavelund")) {
     WindowClass wc;
     wc.name = "Kavelund";
@@ -77,6 +86,7 @@ WindowHandle CreateMainWindow(int showCommand) {
 
 int KavelundMain(int argc, char** argv) {
   if (!AppInit(argc, argv)) return 0;
+  InstallMessageDialogs();
   std::vector<std::string> args(argv + (argc > 0 ? 1 : 0), argv + argc);
   if (!PrepareStartup(args)) return 0;
   AccelHandle accelerators = LoadAcceleratorTable(MainAccelerators());
