@@ -7,10 +7,13 @@
 #   PCX  8-bit run-length (one plane + 256-colour palette) and 24-bit (three 8-bit planes)
 #   TGA  8-bit colour-mapped RLE (type 9), 24-bit raw (type 2) and 24-bit RLE (type 10)
 #   ILBM 8 planes ByteRun1 and 24 planes ByteRun1
-# Each tool decodes each file RUNS times; the table shows the best wall time (process start to
-# exit) and the reference's time divided by ours (above 1: we are faster). Our time is a full
-# `kavelund-cli info` load: header pass, pixel pass and, for true colour, the sampled palette.
-# A tool that cannot read a file shows "-".
+# Each tool decodes each file RUNS times; the table shows the best processor time (the
+# task-clock of `perf stat` when perf is there, else user + system from GNU time, which counts
+# in 10 ms steps) and the reference's time divided by ours (above 1: we are faster);
+# WALL=1 shows the best wall time instead (process start to exit), which on a busy machine
+# mostly measures waiting for a processor. Our time is a full `kavelund-cli info` load: header
+# pass, pixel pass and, for true colour, the sampled palette. A tool that cannot read a file
+# shows "-".
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -20,10 +23,11 @@ py=/usr/bin/python3
 runs="${RUNS:-3}"
 width="${WIDTH:-4000}"
 height="${HEIGHT:-3000}"
-for tool in "$cli" "$im" "$py" /usr/bin/pcxtoppm /usr/bin/tgatoppm /usr/bin/ilbmtoppm /usr/bin/ppmtoilbm; do
+for tool in "$cli" "$im" "$py" /usr/bin/time /usr/bin/pcxtoppm /usr/bin/tgatoppm /usr/bin/ilbmtoppm /usr/bin/ppmtoilbm; do
   [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
 done
 
+perf=$(command -v perf || true)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -47,18 +51,31 @@ PY
 /usr/bin/ppmtoilbm -compress -maxplanes 8 "$work/pal.ppm" > "$work/pal8.lbm" 2>/dev/null
 /usr/bin/ppmtoilbm -compress -24if "$work/rgb.ppm" > "$work/rgb24.lbm" 2>/dev/null
 
-# Best wall seconds over $runs runs, or "-" when the command fails.
+# Best seconds (processor, or wall with WALL=1) over $runs runs, or "-" when the command fails.
 measure() {
-  local best="" t
+  local best="" t u s
   for _ in $(seq "$runs"); do
     local t0=$EPOCHREALTIME
-    "$@" >/dev/null 2>"$work/err.txt" || { echo "-"; return; }
-    t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $t0}")
+    if [ -n "$perf" ]; then
+      "$perf" stat -x, -e task-clock -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "-"; return; }
+    else
+      /usr/bin/time -f "%U %S" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "-"; return; }
+    fi
+    if [ "${WALL:-0}" = 1 ]; then
+      t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $t0}")
+    elif [ -n "$perf" ]; then
+      t=$(awk -F, '/task-clock/ {printf "%.3f", $1 / 1000}' "$work/time.txt")
+    else
+      read -r u s < "$work/time.txt"
+      t=$(awk "BEGIN{printf \"%.3f\", $u + $s}")
+    fi
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
   done
   echo "$best"
 }
-ratio() { if [ "$1" = "-" ]; then echo "-"; else awk "BEGIN{printf \"%.2f\", $1 / $2}"; fi; }
+ratio() {
+  if [ "$1" = "-" ]; then echo "-"; else awk "BEGIN{ if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"inf\" }"; fi
+}
 
 pyload='import sys; from PIL import Image; Image.open(sys.argv[1]).load()'
 printf "%-16s %10s %8s %8s %8s %8s %8s %8s %8s\n" file size_MB ours netpbm IM Pillow net/ours IM/ours Pil/ours

@@ -6,7 +6,8 @@
 // above the entry before it. So the sampler keeps
 //   - an index from colour to table position (entries never leave the table), and
 //   - one bit per position i that is set exactly when entry i ranks above entry i - 1,
-// and visits only the set bits up to where the walk would stop. A swap at i changes the
+// and visits only the set bits up to where the walk would stop. Each position also knows its
+// colour's slot in the index, so a swap updates the index without hashing. A swap at i changes the
 // pairs (i - 2, i - 1), (i - 1, i) and (i, i + 1), whose bits are then recomputed; the walk
 // goes on from i + 1 as the entry-by-entry walk does. The result is the same table, in the
 // same order, as the plain walk described in colour_sampling.h.
@@ -26,8 +27,9 @@ std::uint32_t Key(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   return (std::uint32_t(r) << 16) | (std::uint32_t(g) << 8) | b;
 }
 
-std::uint32_t Rank(const ColourSampler& s, std::size_t i) {
-  return s.byGrey ? s.table[i].grey : s.table[i].count;
+template <bool ByGrey>
+inline std::uint32_t Rank(const ColourSampler& s, std::size_t i) {
+  return ByGrey ? s.table[i].grey : s.table[i].count;
 }
 
 // The slot of the colour in the index (its own, or the empty one where it would go).
@@ -38,16 +40,13 @@ std::size_t Slot(const ColourSampler& s, std::uint32_t key) {
   return slot;
 }
 
-void SetPosition(ColourSampler& s, std::size_t i) {
-  const SampledColour& e = s.table[i];
-  s.indexPositions[Slot(s, Key(e.red, e.green, e.blue))] = std::uint16_t(i);
-}
 
 // Recomputes the bit of position i (entry i ranks above entry i - 1).
-void UpdateBit(ColourSampler& s, std::size_t i) {
+template <bool ByGrey>
+inline void UpdateBit(ColourSampler& s, std::size_t i) {
   if (i == 0 || i >= s.filled) return;
   std::uint64_t bit = std::uint64_t(1) << (i % 64);
-  if (Rank(s, i) > Rank(s, i - 1)) s.above[i / 64] |= bit;
+  if (Rank<ByGrey>(s, i) > Rank<ByGrey>(s, i - 1)) s.above[i / 64] |= bit;
   else s.above[i / 64] &= ~bit;
 }
 
@@ -65,40 +64,45 @@ std::size_t NextAbove(const ColourSampler& s, std::size_t from, std::size_t end)
 }
 
 // The swap check of the walk at position i.
-void CheckAt(ColourSampler& s, std::size_t i) {
-  if (i == 0 || Rank(s, i) <= Rank(s, i - 1)) return;
+template <bool ByGrey>
+inline void CheckAt(ColourSampler& s, std::size_t i) {
+  if (i == 0 || Rank<ByGrey>(s, i) <= Rank<ByGrey>(s, i - 1)) return;
   std::swap(s.table[i], s.table[i - 1]);
-  SetPosition(s, i);
-  SetPosition(s, i - 1);
-  UpdateBit(s, i - 1);
-  UpdateBit(s, i);
-  UpdateBit(s, i + 1);
+  std::swap(s.slotOf[i], s.slotOf[i - 1]);
+  s.indexPositions[s.slotOf[i]] = std::uint16_t(i);
+  s.indexPositions[s.slotOf[i - 1]] = std::uint16_t(i - 1);
+  UpdateBit<ByGrey>(s, i - 1);
+  UpdateBit<ByGrey>(s, i);
+  UpdateBit<ByGrey>(s, i + 1);
 }
 
 // The walk's swap checks at every position from 1 up to (not including) end.
+template <bool ByGrey>
 void WalkTo(ColourSampler& s, std::size_t end) {
-  for (std::size_t i = NextAbove(s, 1, end); i < end; i = NextAbove(s, i + 1, end)) CheckAt(s, i);
+  for (std::size_t i = NextAbove(s, 1, end); i < end; i = NextAbove(s, i + 1, end)) CheckAt<ByGrey>(s, i);
 }
 
+template <bool ByGrey>
 void Sample(ColourSampler& s, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
   std::uint32_t key = Key(r, g, b);
   std::size_t slot = Slot(s, key);
   if (s.indexKeys[slot] == key) {
     std::size_t at = s.indexPositions[slot];
-    WalkTo(s, at);
+    WalkTo<ByGrey>(s, at);
     ++s.table[at].count;
-    UpdateBit(s, at);
-    UpdateBit(s, at + 1);
-    CheckAt(s, at);
+    UpdateBit<ByGrey>(s, at);
+    UpdateBit<ByGrey>(s, at + 1);
+    CheckAt<ByGrey>(s, at);
     return;
   }
-  WalkTo(s, s.filled);
+  WalkTo<ByGrey>(s, s.filled);
   if (s.filled == s.table.size()) return;  // full: the colour is not recorded
   std::size_t at = s.filled++;
   s.table[at] = SampledColour{r, g, b, std::uint8_t((30 * r + 59 * g + 11 * b) / 100), 1};
   s.indexKeys[slot] = key;
   s.indexPositions[slot] = std::uint16_t(at);
-  UpdateBit(s, at);
+  s.slotOf[at] = std::uint32_t(slot);
+  UpdateBit<ByGrey>(s, at);
 }
 
 }  // namespace
@@ -111,6 +115,7 @@ ColourSampler MakeColourSampler(std::size_t entries, bool byGrey) {
   while (slots < 2 * entries) slots <<= 1;
   s.indexKeys.assign(entries ? slots : 0, kNoSlot);
   s.indexPositions.assign(entries ? slots : 0, 0);
+  s.slotOf.assign(entries, 0);
   s.above.assign((entries + 63) / 64 + 1, 0);
   return s;
 }
@@ -122,7 +127,8 @@ void SampleRow(ColourSampler& sampler, const std::uint8_t* row, std::uint32_t wi
   for (std::uint32_t x = sampler.offset; x < width; x += step) {
     sampler.offset += step;
     if (sampler.offset >= width) sampler.offset -= width;
-    Sample(sampler, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    if (sampler.byGrey) Sample<true>(sampler, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+    else Sample<false>(sampler, row[3 * x + 2], row[3 * x + 1], row[3 * x]);
   }
 }
 

@@ -31,6 +31,7 @@ struct ColourSampler {
   // and one bit per position that ranks above the position before it.
   std::vector<std::uint32_t> indexKeys;
   std::vector<std::uint16_t> indexPositions;
+  std::vector<std::uint32_t> slotOf;  // index slot of the colour at each position
   std::vector<std::uint64_t> above;
 };
 

@@ -158,8 +158,16 @@ struct TgaPixelSource {
     std::size_t done = 0;
     if (!encoded) {
       std::size_t avail = std::min(count, (end - pos) / valueBytes);
-      for (; done < avail; ++done, pos += valueBytes) StoreValue(data + pos, valueBytes, dst + done * step);
-      return done;
+      const std::uint8_t* src = data + pos;
+      if (valueBytes == 1) {
+        std::memcpy(dst, src, avail);
+      } else if (valueBytes == 3) {
+        for (std::size_t i = 0; i < 3 * avail; ++i) dst[i] = src[i] & 0xFC;
+      } else {
+        for (std::size_t i = 0; i < avail; ++i) StoreValue(src + i * valueBytes, valueBytes, dst + i * step);
+      }
+      pos += avail * valueBytes;
+      return avail;
     }
     while (done < count) {
       if (left == 0) {
@@ -179,7 +187,8 @@ struct TgaPixelSource {
       }
       if (run) {
         std::size_t k = std::min<std::size_t>(left, count - done);
-        for (std::size_t i = 0; i < k; ++i) StoreValue(runValue, valueBytes, dst + (done + i) * step);
+        if (valueBytes == 1) std::memset(dst + done, runValue[0], k);
+        else for (std::size_t i = 0; i < k; ++i) StoreValue(runValue, valueBytes, dst + (done + i) * step);
         done += k;
         left -= std::uint32_t(k);
       } else {
@@ -190,8 +199,13 @@ struct TgaPixelSource {
           pos = end;
           break;
         }
-        for (std::size_t i = 0; i < k; ++i, pos += valueBytes)
-          StoreValue(data + pos, valueBytes, dst + (done + i) * step);
+        if (valueBytes == 1) {
+          std::memcpy(dst + done, data + pos, k);
+          pos += k;
+        } else {
+          for (std::size_t i = 0; i < k; ++i, pos += valueBytes)
+            StoreValue(data + pos, valueBytes, dst + (done + i) * step);
+        }
         done += k;
         left -= std::uint32_t(k);
       }
