@@ -20,15 +20,17 @@ constexpr std::uint16_t kClear = 256;
 constexpr std::uint16_t kEoi = 257;
 constexpr std::uint16_t kFirstFree = 258;
 constexpr std::uint32_t kTableEntries = 4096;
-constexpr std::uint16_t kNoPrefix = 0xFFFF;
 
-// One string: its last byte, its length (16 bits, so strings of any length the table can
-// make are represented) and the code of the string without its last byte.
+// One string. Every string made after a Clear is a stretch of the strip's own output: the
+// string of the code before it followed by one more byte, which is exactly what was written
+// from that code's position on. So an entry keeps where that stretch starts in the output
+// and its length (16 bits, so strings of any length the table can make are represented);
+// writing a string is a copy from earlier output. Entries 0-255 are their own byte.
 struct LzwEntry {
-  std::uint16_t prefix;
+  std::uint32_t offset;
   std::uint16_t length;
-  std::uint8_t last;
-  std::uint8_t spare[3];
+  std::uint8_t byte;
+  std::uint8_t spare;
 };
 
 LzwEntry* TableOf(MemHandle table) {
@@ -74,7 +76,7 @@ int LzwDeOpen(Imag* imag, std::uint32_t maxCompressed) {
     TechInfoPrintf("LzwDeOpen: can't lock hTable\r\n");
     return kTiffErrLock;
   }
-  for (std::uint32_t i = 0; i < 256; ++i) table[i] = LzwEntry{kNoPrefix, 1, static_cast<std::uint8_t>(i), {}};
+  for (std::uint32_t i = 0; i < 256; ++i) table[i] = LzwEntry{0, 1, static_cast<std::uint8_t>(i), 0};
   dd.codes = MemAlloc(CodeCapacity(maxCompressed) * 2);
   if (!dd.codes) {
     MemFree(dd.table);
@@ -154,14 +156,16 @@ std::size_t LzwExpandCodes(std::span<const std::uint8_t> data, std::uint16_t* co
   return n;
 }
 
-// Writes the string of a code ending at out[length - 1], walking its prefix chain back.
-inline void WriteString(const LzwEntry* table, std::uint16_t code, std::uint8_t* end) {
-  std::uint8_t* p = end;
-  do {
-    const LzwEntry& e = table[code];
-    *--p = e.last;
-    code = e.prefix;
-  } while (code != kNoPrefix);
+// Copies a string from earlier output (src + len <= dst). Short strings are moved as one
+// 8-byte word when the output has room; the bytes after the string are rewritten later.
+inline void CopyString(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t len, std::uint64_t room) {
+  if (len <= 8 && room >= 8) {
+    std::uint64_t v;
+    std::memcpy(&v, src, 8);
+    std::memcpy(dst, &v, 8);
+  } else {
+    std::memcpy(dst, src, len);
+  }
 }
 
 // Second stage: turns the codes into exactly out.size() bytes.
@@ -175,7 +179,7 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
   std::uint64_t written = 0;
   std::uint32_t empty = kFirstFree;
   std::uint16_t oldCode = 0;
-  std::uint8_t firstByte = 0;
+  std::uint64_t oldOffset = 0;  // where the old code's string starts in the output
   auto overflow = [&](std::uint64_t got) {
     TechInfoPrintf("***Decode: overflow\r\n");
     TechInfoPrintf(" expected %lu, got %lu output bytes\r\n", static_cast<unsigned long>(expected),
@@ -200,25 +204,28 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
         return kTiffErrLzwData;
       }
       if (written + 1 > expected) return overflow(written + 1);
-      dst[written++] = static_cast<std::uint8_t>(code);
+      dst[written] = static_cast<std::uint8_t>(code);
       oldCode = code;
-      firstByte = static_cast<std::uint8_t>(code);
+      oldOffset = written++;
       continue;
     }
     const std::uint32_t oldLength = table[oldCode].length;
+    std::uint32_t length;
     if (code < empty) {
-      const std::uint32_t length = table[code].length;
+      const LzwEntry& e = table[code];
+      length = e.length;
       if (written + length > expected) return overflow(written + length);
-      WriteString(table, code, dst + written + length);
-      firstByte = dst[written];
-      written += length;
+      if (code < 256) {
+        dst[written] = e.byte;
+      } else {
+        CopyString(dst + written, dst + e.offset, length, expected - written);
+      }
     } else if (code == empty) {
-      const std::uint32_t length = oldLength + 1;
+      // The old string followed by its own first byte.
+      length = oldLength + 1;
       if (written + length > expected) return overflow(written + length);
-      WriteString(table, oldCode, dst + written + oldLength);
-      firstByte = dst[written];
-      dst[written + oldLength] = firstByte;
-      written += length;
+      CopyString(dst + written, dst + oldOffset, oldLength, expected - written);
+      dst[written + oldLength] = dst[oldOffset];
     } else {
       TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
       return kTiffErrLzwData;
@@ -227,9 +234,11 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
       TechInfoPrintf("***Decode: Empty=%u\r\n", unsigned(empty));
       return kTiffErrLzwData;
     }
-    table[empty] = LzwEntry{oldCode, static_cast<std::uint16_t>(oldLength + 1), firstByte, {}};
+    table[empty] = LzwEntry{static_cast<std::uint32_t>(oldOffset), static_cast<std::uint16_t>(oldLength + 1), 0, 0};
     ++empty;
     oldCode = code;
+    oldOffset = written;
+    written += length;
   }
   if (written != expected) {
     TechInfoPrintf("***Decode: expected %lu, got %lu output bytes\r\n", static_cast<unsigned long>(expected),
