@@ -1,5 +1,6 @@
 #include "shell/ui/startup.h"
 
+#include "catalog/catalog_registry.h"
 #include "platform/core/drawing.h"
 #include "platform/ui/app.h"
 #include "platform/ui/cursors.h"
@@ -60,6 +61,7 @@ bool PrepareStartup(const std::vector<std::string>& args) {
   CommandLineCatalogTitle = cl.catalogTitle;
 
   StartupResult = ReadStartupSettings(cl.catalogTitle, startupDirectory);
+  ApplyStartupCatalog(StartupResult);
   CatalogNotFound = StartupResult.catalogNotFound;
   DisplayWarnings = StartupResult.displayWarnings;
   // A relative image name keeps meaning the file in the start-up directory after the

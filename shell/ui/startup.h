@@ -7,7 +7,7 @@
 #include "shell/startup_settings.h"
 
 // What start-up read from the settings; the catalog registry takes the current catalog from
-// it (number, title, paths, pattern list).
+// it (ApplyStartupCatalog: number, title, paths, pattern list).
 extern StartupSettings StartupResult;
 
 // Registers the class "Kavelund" (once) and then the other parts' classes and commands.
