@@ -16,11 +16,22 @@
 #include "platform/ui/test_driver.h"
 #include "platform/ui/window.h"
 #include "shell/image_state.h"
+#include "shell/ui/command_actions.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/startup.h"
 #include "tests/support/reference_tools.h"
 
 namespace {
+// The second half of a drag: a click at another point, given while the rubber band waits
+// for mouse messages (run from a window timer, which the drag loop keeps serving).
+WindowHandle gDragWindow = 0;
+Point gDragTo;
+void FinishDrag(WindowHandle window, std::uint32_t message, WParam wparam) {
+  if (message != MSG_TIMER || wparam != 7) return;
+  KillWindowTimer(window, 7);
+  ClickWindow(gDragWindow, gDragTo.x, gDragTo.y);
+}
+
 // An 8-bit PackedDib of w x h whose pixel (x, y) (top-down) has index (x + 3 * y) % 256, and
 // whose colour table maps index i to (i, 255 - i, i / 2).
 MemHandle MakeDib(int w, int h) {
@@ -189,4 +200,73 @@ TEST_F(ImageDisplayTest, ScrolledPaintUsesScrollPositionsAsOrigin) {
   ASSERT_EQ(oy, 52);
   for (auto [x, y] : {std::pair{0, 0}, {10, 20}, {150, 100}})
     EXPECT_EQ(WindowPixel(window_, x, y), Expected(x + ox, y + oy)) << x << "," << y;
+}
+
+TEST_F(ImageDisplayTest, RubberBandSelectsNormalisedRectangleWithFrameAndLabel) {
+  Load(200, 160, true);
+  CurrentFileName = "/pics/a.gif";
+  FitWindowToImage(window_);
+  ExpectPicture(200, 160, "before the drag");
+
+  auto oldHook = Hooks.gifPlaybackInput;
+  Hooks.gifPlaybackInput = FinishDrag;
+  gDragWindow = window_;
+  gDragTo = Point{40, 60};
+  SetWindowTimer(window_, 7, 10);
+  ClickWindow(window_, 100, 100);  // the press starts the drag, the timer ends it at (40, 60)
+  ProcessPendingMessages();
+  Hooks.gifPlaybackInput = oldHook;
+
+  EXPECT_EQ(Selection.left, 40);
+  EXPECT_EQ(Selection.top, 60);
+  EXPECT_EQ(Selection.right, 100);
+  EXPECT_EQ(Selection.bottom, 100);
+  // The outline is inverted; the label "61x41" changes pixels in the middle.
+  EXPECT_EQ(WindowPixel(window_, 40, 60), ~Expected(40, 60) & 0xFFFFFF);
+  EXPECT_EQ(WindowPixel(window_, 70, 60), ~Expected(70, 60) & 0xFFFFFF);
+  EXPECT_EQ(WindowPixel(window_, 41, 61), Expected(41, 61));
+  int changed = 0;
+  for (int y = 70; y < 91; ++y)
+    for (int x = 50; x < 91; ++x) changed += WindowPixel(window_, x, y) != Expected(x, y);
+  EXPECT_GT(changed, 20) << "the size label is drawn in the middle";
+
+  // A repaint keeps the frame; Escape removes it.
+  InvalidateWindowRect(window_, nullptr, true);
+  UpdateWindow(window_);
+  EXPECT_EQ(WindowPixel(window_, 40, 60), ~Expected(40, 60) & 0xFFFFFF);
+  SendWindowMessage(window_, MSG_COMMAND, 2, 0);
+  EXPECT_TRUE(Selection.empty());
+  int left = 0;
+  for (int y = 0; y < 160; ++y)
+    for (int x = 0; x < 200; ++x) left += WindowPixel(window_, x, y) != Expected(x, y);
+  EXPECT_EQ(left, 0) << "the frame and label are gone";
+}
+
+TEST_F(ImageDisplayTest, RubberBandPastTheEdgeScrollsOneLinePerMessage) {
+  Load(400, 400, true);
+  CurrentFileName = "/pics/a.gif";
+  FitWindowToImage(window_);
+  for (int pass = 0; pass < 2; ++pass) {  // the second pass counts the scroll bars that came
+    Rect outer = OuterRectForClient(window_, 208, 150);
+    Rect now = GetWindowRect(window_);
+    MoveAppWindow(window_, now.left, now.top, outer.width(), outer.height(), true);
+    ProcessPendingMessages();
+  }
+  ASSERT_EQ(GetClientRect(window_).width(), 208);
+
+  auto oldHook = Hooks.gifPlaybackInput;
+  Hooks.gifPlaybackInput = FinishDrag;
+  gDragWindow = window_;
+  gDragTo = Point{230, 20};  // beyond the right edge: the press and the release each scroll
+  SetWindowTimer(window_, 7, 10);
+  ClickWindow(window_, 10, 10);
+  ProcessPendingMessages();
+  Hooks.gifPlaybackInput = oldHook;
+
+  const int line = 208 / 16 + 1;
+  EXPECT_EQ(GetScrollPos(window_, BAR_HORZ), 2 * line);
+  EXPECT_EQ(Selection.left, 10);
+  EXPECT_EQ(Selection.right, 230 + 2 * line) << "the rectangle reaches into the part scrolled in";
+  EXPECT_EQ(Selection.top, 10);
+  EXPECT_EQ(Selection.bottom, 20);
 }
