@@ -4,7 +4,8 @@
 //
 // Usage: fuzz_replay_NAME SEEDS_FILE CORPUS_ROOT
 // A seeds file holds one line "ext: .a .b" (extensions to take, any case) and then one folder
-// or file per line, relative to CORPUS_ROOT. Lines starting with # are comments.
+// or file per line, relative to CORPUS_ROOT, or, after "src:", relative to the seeds file's
+// own folder (seeds kept with the sources). Lines starting with # are comments.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -42,7 +43,8 @@ int main(int argc, char** argv) {
       while (in >> e) exts.push_back(Lower(e));
       continue;
     }
-    fs::path p = fs::path(argv[2]) / line;
+    fs::path p = line.rfind("src:", 0) == 0 ? fs::path(argv[1]).parent_path() / line.substr(4)
+                                            : fs::path(argv[2]) / line;
     std::error_code ec;
     if (fs::is_regular_file(p, ec)) {
       files.push_back(p);

@@ -1,0 +1,16 @@
+// Consistency check of a catalog's files as they are on disk (before a load repairs them):
+// for the command line's "catalog check" and for tests.
+#pragma once
+#include <string>
+#include <vector>
+
+// Problems found, one line each, "" list when the catalog is sound:
+//   the index length is not a multiple of 32 bytes, or holds more than 2047 entries;
+//   entries out of order, keys not upper case, a name listed twice;
+//   stale entries: the slot does not start with the entry's name (or lies past the end of
+//   the data file); records whose stored length differs from the entry's used length, whose
+//   description is longer than 1199 characters or that run past the data file's end;
+//   used lengths larger than their slot; slots that overlap.
+// false when a file cannot be read (problems then holds the reason).
+bool CheckCatalogFiles(const std::string& dataPath, const std::string& indexPath,
+                       std::vector<std::string>& problems);
