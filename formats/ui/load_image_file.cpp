@@ -1,6 +1,7 @@
 #include "formats/ui/load_image_file.h"
 
 #include "formats/load_pipeline.h"
+#include "formats/ui/gif_play_window.h"
 #include "imaging/dib_bitmap.h"
 #include "imaging/packed_dib.h"
 #include "imaging/ui/image_display.h"
@@ -9,8 +10,6 @@
 #include "shell/image_state.h"
 #include "shell/messages.h"
 #include "shell/ui/window_state.h"
-
-int (*GifPlayStepHook)(WindowHandle window, bool erase) = nullptr;
 
 namespace {
 
@@ -40,6 +39,6 @@ int LoadImageFile(WindowHandle window) {
   if (LoadImagePixels(window) != LoadResult::Ok) return 0;
   if (!MakeDeviceBitmap(window)) return 0;
   if (window == MainWindow || (ViewWindow && window == ViewWindow)) FitWindowToImage(window);
-  if (GifFrameList && GifPlayStepHook) GifPlayStepHook(window, true);
+  if (GifFrameList) GifPlayStep(window, true);
   return 1;
 }

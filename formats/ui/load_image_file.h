@@ -10,10 +10,6 @@
 // otherwise (every failure has been told, or the user cancelled).
 int LoadImageFile(WindowHandle window);
 
-// Starts playback of an animated GIF in a window (set by the GIF playback's window part;
-// nullptr: the first frame simply stays on screen).
-extern int (*GifPlayStepHook)(WindowHandle window, bool erase);
-
 // The Save command (a CommandAction): the file dialog in save mode, then conversion and
 // the writer of the chosen format; the window is refitted so its title shows the new format.
 int SaveImageCommand(WindowHandle window, LParam lparam);
