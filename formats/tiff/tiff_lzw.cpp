@@ -87,17 +87,27 @@ int LzwDeOpen(Imag* imag, std::uint32_t maxCompressed) {
   return 0;
 }
 
-int ImLzwDeClose(Imag* imag) {
+namespace {
+
+// The LZW state's two handles, kept in the record's hDePrivate block.
+bool ReadDePrivate(const Imag* imag, DePrivate* dd) {
   auto priv = MemLock(imag->hDePrivate);
   if (priv.size() < sizeof(DePrivate)) {
     TechInfoPrintf(" hDePrivate\r\n");
-    return kTiffErrLock;
+    return false;
   }
+  std::memcpy(dd, priv.data(), sizeof *dd);
+  return true;
+}
+
+}  // namespace
+
+int ImLzwDeClose(Imag* imag) {
   DePrivate dd;
-  std::memcpy(&dd, priv.data(), sizeof dd);
+  if (!ReadDePrivate(imag, &dd)) return kTiffErrLock;
   MemFree(dd.table);
   MemFree(dd.codes);
-  std::memset(priv.data(), 0, sizeof dd);
+  std::memset(MemLock(imag->hDePrivate).data(), 0, sizeof dd);
   return 0;
 }
 
@@ -269,13 +279,8 @@ int LzwDeChunk(std::span<const std::uint8_t> compressed, std::span<std::uint8_t>
 }
 
 int ImLzwDeStrip(Imag* imag, std::uint32_t compressedBytes, std::uint32_t expectedBytes, MemHandle unStrip) {
-  auto priv = MemLock(imag->hDePrivate);
-  if (priv.size() < sizeof(DePrivate)) {
-    TechInfoPrintf(" hDePrivate\r\n");
-    return kTiffErrLock;
-  }
   DePrivate dd;
-  std::memcpy(&dd, priv.data(), sizeof dd);
+  if (!ReadDePrivate(imag, &dd)) return kTiffErrLock;
   auto un = MemLock(unStrip);
   auto cm = MemLock(imag->hCmStrip);
   if (un.size() < expectedBytes) {
