@@ -229,6 +229,14 @@ void ScrollImageWindow(WindowHandle window, int bar, int code, int thumbPosition
   SetScrollPos(window, bar, next, true);
 }
 
+void ToggleSelectionFrame(WindowHandle window, const Rect& rect) {
+  DcHandle dc = GetWindowDc(window);
+  Point o = ScrollOrigin(window);
+  SetWindowOrigin(dc, o.x, o.y);
+  InvertSelectionFrame(dc, 0, rect);
+  ReleaseWindowDc(window, dc);
+}
+
 void RedrawSelectionFrames(DcHandle dc) {
   bool selectionTracked = gTrackedRect == &Selection;
   if (!Selection.empty() && (!selectionTracked || gTrackedFrameOn))
@@ -239,11 +247,7 @@ void RedrawSelectionFrames(DcHandle dc) {
 void TrackRubberBand(WindowHandle window, Point mouse, Rect* rect, std::uint32_t endMessage) {
   // Toggles the frame of *rect in the window's picture.
   auto toggle = [&](bool on) {
-    DcHandle dc = GetWindowDc(window);
-    Point o = ScrollOrigin(window);
-    SetWindowOrigin(dc, o.x, o.y);
-    InvertSelectionFrame(dc, 0, *rect);
-    ReleaseWindowDc(window, dc);
+    ToggleSelectionFrame(window, *rect);
     gTrackedFrameOn = on;
   };
 

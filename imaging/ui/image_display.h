@@ -51,6 +51,10 @@ void ScrollImageWindow(WindowHandle window, int bar, int code, int thumbPosition
 // the normalised inclusive rectangle in image coordinates and its frame is drawn.
 void TrackRubberBand(WindowHandle window, Point mouse, Rect* rect, std::uint32_t endMessage);
 
+// Toggles the frame and size label of a rectangle (image coordinates) in the window's
+// picture: the edits call it with Selection to remove the frame before they empty it.
+void ToggleSelectionFrame(WindowHandle window, const Rect& rect);
+
 // Draws the frames that should be visible over a freshly painted image (the Selection and a
 // rectangle being tracked), so that a repaint keeps them. Windows call it after PaintImage.
 void RedrawSelectionFrames(DcHandle dc);

@@ -1,6 +1,5 @@
 #include "shell/ui/main_window.h"
 
-#include "imaging/draw_primitives.h"
 #include "imaging/ui/image_display.h"
 #include "imaging/ui/program_pictures.h"
 #include "platform/core/drawing.h"
@@ -115,12 +114,7 @@ int SlideViewCommand(WindowHandle window) {
 }
 
 void CancelSelection(WindowHandle window) {
-  if (!Selection.empty()) {
-    DcHandle dc = GetWindowDc(window);
-    SetWindowOrigin(dc, GetScrollPos(window, BAR_HORZ), GetScrollPos(window, BAR_VERT));
-    InvertSelectionFrame(dc, 0, Selection);
-    ReleaseWindowDc(window, dc);
-  }
+  if (!Selection.empty()) ToggleSelectionFrame(window, Selection);
   Selection = Rect{};
   PasteRect = Rect{};
   if (SavedCursor) {
