@@ -72,11 +72,6 @@ bool CheckCatalogFiles(const std::string& dataPath, const std::string& indexPath
       if (c > 0) problems.push_back(Format("entry %zu (%s): out of order", i, name.c_str()));
       if (c == 0 && !IsBlankKey(e.key)) problems.push_back(Format("entry %zu (%s): name listed twice", i, name.c_str()));
     }
-    for (std::size_t k = 0; k < 12 && e.key[k]; ++k)
-      if (e.key[k] >= 'a' && e.key[k] <= 'z') {
-        problems.push_back(Format("entry %zu (%s): key not upper case", i, name.c_str()));
-        break;
-      }
     if (e.offset == kNoSlot) continue;
     if (e.usedLength > e.slotSize && e.slotSize != 0)
       problems.push_back(Format("entry %zu (%s): used length %u larger than its slot %u", i, name.c_str(), e.usedLength, e.slotSize));

@@ -6,7 +6,8 @@
 
 // Problems found, one line each, "" list when the catalog is sound:
 //   the index length is not a multiple of 32 bytes, or holds more than 2047 entries;
-//   entries out of order, keys not upper case, a name listed twice;
+//   entries out of order, a name listed twice (keys in lower case are not reported: the
+//   load upper-cases them, and a rebuild writes names as they are stored);
 //   stale entries: the slot does not start with the entry's name (or lies past the end of
 //   the data file); records whose stored length differs from the entry's used length, whose
 //   description is longer than 1199 characters or that run past the data file's end;
