@@ -262,14 +262,20 @@ TEST_F(CatalogTest, KilledWriterLeavesEveryFinishedRecord) {
       }
     }
     close(pipeFds[1]);
+    // Once the first record is finished, let the writer run a random while, then kill it.
+    std::string text;
+    char c;
+    while (read(pipeFds[0], &c, 1) == 1) {
+      text += c;
+      if (c == '\n') break;
+    }
     std::mt19937 rng(static_cast<unsigned>(round * 7 + 1));
-    usleep(20000 + rng() % 200000);
+    usleep(static_cast<useconds_t>(rng() % 150000));
     kill(child, SIGKILL);
     int status = 0;
     waitpid(child, &status, 0);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself: " << status;
     std::map<int, int> finished;  // record -> last finished version
-    std::string text;
     char buf[4096];
     ssize_t n;
     while ((n = read(pipeFds[0], buf, sizeof buf)) > 0) text.append(buf, static_cast<std::size_t>(n));
