@@ -64,6 +64,27 @@ TEST(BmpSuite, GoodFilesMatchImageMagickOrAreRefused) {
   }
 }
 
+// Unusual but readable files of the "questionable" folder that ImageMagick reads too: a gap
+// before the pixels, RLE deltas leaving pixels unset, a 24-bit file with a large colour
+// table, an OS/2 core header with a short colour table, a 1-bit table of one entry.
+TEST(BmpSuite, QuestionableFilesBothReadersTakeAgree) {
+  if (!std::filesystem::exists(kSuite + "/q")) GTEST_SKIP() << "corpus missing";
+  if (!ToolAvailable(ImageMagickConvert())) GTEST_SKIP() << "ImageMagick missing";
+  for (const char* name : {"pal8offs.bmp", "pal8rletrns.bmp", "pal4rletrns.bmp", "rgb24largepal.bmp",
+                           "pal8os2sp.bmp", "pal1p1.bmp"}) {
+    SCOPED_TRACE(name);
+    std::string path = kSuite + "/q/" + name;
+    ScopedMem dib(BmpReadDib(path));
+    ASSERT_TRUE(dib.get());
+    RgbImage ours, theirs;
+    ASSERT_TRUE(PackedDibToRgb(dib.get(), ours));
+    ASSERT_TRUE(DecodeWithImageMagick(path, theirs));
+    EXPECT_EQ(FirstDifference(ours, theirs), "");
+  }
+  // The 64-byte OS/2 2.x header is refused.
+  EXPECT_EQ(BmpReadDib(kSuite + "/q/pal8os2v2.bmp"), 0u);
+}
+
 // Damaged and unusual files: the reader either refuses them or gives a block that is
 // consistent with its own header.
 TEST(BmpSuite, DamagedFilesNeverBreakTheReader) {
