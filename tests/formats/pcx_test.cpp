@@ -16,7 +16,7 @@ using namespace fixtures;
 
 namespace {
 
-struct PcxSpec {
+struct PcxFields {
   int version = 5;
   int encoding = 1;
   int bpp = 8;
@@ -27,7 +27,7 @@ struct PcxSpec {
   std::vector<std::uint8_t> palette48;
 };
 
-std::vector<std::uint8_t> PcxFile(const PcxSpec& s, const std::vector<std::uint8_t>& data,
+std::vector<std::uint8_t> PcxFile(const PcxFields& s, const std::vector<std::uint8_t>& data,
                                   const std::vector<std::uint8_t>& tail = {}) {
   std::vector<std::uint8_t> f(128, 0);
   f[0] = 10;
@@ -66,7 +66,7 @@ class PcxTest : public ::testing::Test {
 };
 
 TEST_F(PcxTest, MonochromeAlwaysGetsBlackAndWhite) {
-  PcxSpec s;
+  PcxFields s;
   s.bpp = 1;
   s.width = 10;
   s.height = 2;
@@ -95,7 +95,7 @@ TEST_F(PcxTest, MonochromeAlwaysGetsBlackAndWhite) {
 // bytes starts in plane 1 of line 0 and ends in plane 0 of line 1, so it must carry over from
 // plane to plane and from line to line.
 TEST_F(PcxTest, PlanesCombineAndRunsCarryAcrossPlanesAndLines) {
-  PcxSpec s;
+  PcxFields s;
   s.bpp = 1;
   s.planes = 4;
   s.width = 8;
@@ -122,7 +122,7 @@ TEST_F(PcxTest, PlanesCombineAndRunsCarryAcrossPlanesAndLines) {
 }
 
 TEST_F(PcxTest, RawMultiPlaneFilesAreRead) {
-  PcxSpec s;
+  PcxFields s;
   s.encoding = 0;
   s.bpp = 1;
   s.planes = 3;
@@ -153,7 +153,7 @@ TEST_F(PcxTest, FourColourPaletteFromHeaderBytes16And19) {
       {0x00, 0x20, {0x000000, 0x00FF00, 0xFF0000, 0xFFFF00}},
   };
   for (const FourColourCase& c : cases) {
-    PcxSpec s;
+    PcxFields s;
     s.bpp = 2;
     s.width = 6;
     s.height = 1;
@@ -171,7 +171,7 @@ TEST_F(PcxTest, FourColourPaletteFromHeaderBytes16And19) {
 }
 
 TEST_F(PcxTest, TrailingPaletteOnlyForVersion5WithMarker) {
-  PcxSpec s;
+  PcxFields s;
   s.width = 2;
   s.height = 1;
   s.palette48 = {1, 2, 3, 4, 5, 6};
@@ -201,7 +201,7 @@ TEST_F(PcxTest, TrailingPaletteOnlyForVersion5WithMarker) {
 // A 16-colour file never takes its colours from the last 769 bytes, even when the byte there
 // happens to be 12: only 256-colour files carry that palette.
 TEST_F(PcxTest, PlanarFileIgnoresAccidentalMarker) {
-  PcxSpec s;
+  PcxFields s;
   s.bpp = 1;
   s.planes = 4;
   s.width = 8;
@@ -216,7 +216,7 @@ TEST_F(PcxTest, PlanarFileIgnoresAccidentalMarker) {
 TEST_F(PcxTest, ShortDataAndOverlongLines) {
   // 24-bit single plane: bytes are copied as they are (blue, green, red); the line holds 8
   // bytes for a 2-pixel image, so the last two are dropped; the second line is missing.
-  PcxSpec s;
+  PcxFields s;
   s.bpp = 24;
   s.width = 2;
   s.height = 2;
@@ -233,7 +233,7 @@ TEST_F(PcxTest, ShortDataAndOverlongLines) {
 }
 
 TEST_F(PcxTest, EightBitPlanesBecomeRgb) {
-  PcxSpec s;
+  PcxFields s;
   s.planes = 4;
   s.width = 2;
   s.height = 1;
@@ -248,10 +248,10 @@ TEST_F(PcxTest, EightBitPlanesBecomeRgb) {
 TEST_F(PcxTest, RefusedHeaders) {
   struct Case {
     const char* what;
-    PcxSpec spec;
+    PcxFields fields;
   };
   auto make = [](int bpp, int planes, int w, int h) {
-    PcxSpec s;
+    PcxFields s;
     s.bpp = bpp;
     s.planes = planes;
     s.width = w;
@@ -267,7 +267,7 @@ TEST_F(PcxTest, RefusedHeaders) {
       {"ymax before ymin", make(8, 1, 4, -2)},
   };
   for (const Case& c : cases) {
-    auto file = PcxFile(c.spec, {1, 2, 3, 4});
+    auto file = PcxFile(c.fields, {1, 2, 3, 4});
     EXPECT_EQ(PcxHeaderFromBytes(file), 0u) << c.what;
     EXPECT_EQ(PcxDibFromBytes(file), 0u) << c.what;
   }
@@ -280,7 +280,7 @@ TEST_F(PcxTest, RefusedHeaders) {
 TEST_F(PcxTest, AbsurdSizeFailsCleanly) {
   std::size_t old = MemLimit();
   MemSetLimit(64 << 20);
-  PcxSpec s;
+  PcxFields s;
   s.bpp = 8;
   s.width = 65533;
   s.height = 65533;
@@ -313,7 +313,7 @@ TEST_F(PcxTest, LogLines) {
   };
   for (const Case& c : cases) {
     TechInfoClear();
-    PcxSpec s;
+    PcxFields s;
     s.version = c.version;
     s.encoding = c.encoding;
     s.bpp = 1;
@@ -420,7 +420,7 @@ TEST_F(PcxTest, WriterUsesDibTableWithoutPaletteAndFailsCleanly) {
 // writer, which leaves what it wrote.
 TEST_F(PcxTest, FileHeaderPassAndCancel) {
   std::string dir = MakeTempDir("pcxc");
-  PcxSpec s;
+  PcxFields s;
   s.width = 3;
   s.height = 2;
   auto bytes = PcxFile(s, {1, 2, 3, 4, 5, 6}, TrailingPalette());

@@ -14,7 +14,7 @@ using namespace fixtures;
 
 namespace {
 
-struct TgaSpec {
+struct TgaFields {
   int type = 2;
   int depth = 24;
   int width = 1;
@@ -27,7 +27,7 @@ struct TgaSpec {
   std::vector<std::uint8_t> map;  // raw colour-map bytes
 };
 
-std::vector<std::uint8_t> TgaFile(const TgaSpec& s, const std::vector<std::uint8_t>& pixels) {
+std::vector<std::uint8_t> TgaFile(const TgaFields& s, const std::vector<std::uint8_t>& pixels) {
   std::vector<std::uint8_t> f(18, 0);
   f[0] = std::uint8_t(s.id.size());
   f[1] = std::uint8_t(s.mapType);
@@ -47,8 +47,8 @@ std::vector<std::uint8_t> TgaFile(const TgaSpec& s, const std::vector<std::uint8
 }
 
 // A colour map of n 24-bit entries: entry i is (red i, green 2i, blue 255 - i), stored blue first.
-TgaSpec Mapped(int type, int n, int width, int height) {
-  TgaSpec s;
+TgaFields Mapped(int type, int n, int width, int height) {
+  TgaFields s;
   s.type = type;
   s.depth = 8;
   s.width = width;
@@ -84,7 +84,7 @@ std::string Row(MemHandle dib, int y) {
 // indices; the raw packet starts in the first row (stored at the bottom) and ends in the
 // second, and the last run is cut short by the end of the image.
 TEST_F(TgaTest, ColourMappedPacketsCarryAcrossRows) {
-  TgaSpec s = Mapped(9, 16, 5, 3);
+  TgaFields s = Mapped(9, 16, 5, 3);
   ScopedMem dib(TgaDibFromBytes(TgaFile(s, {0x83, 5, 0x02, 7, 8, 9, 0x81, 3, 0x80, 1, 0x85, 2})));
   ASSERT_NE(dib.get(), 0u);
   BitmapInfoHeader bi = Info(dib.get());
@@ -114,7 +114,7 @@ TEST_F(TgaTest, TrueColourConversions) {
   };
   for (const Case& c : cases) {
     for (int type : {2, 10}) {
-      TgaSpec s;
+      TgaFields s;
       s.type = type;
       s.depth = c.depth;
       std::vector<std::uint8_t> data = c.value;
@@ -143,7 +143,7 @@ TEST_F(TgaTest, OriginBits) {
       {0x30, "3 2 1 ", "6 5 4 "},
   };
   for (const Case& c : cases) {
-    TgaSpec s = Mapped(1, 16, 3, 2);
+    TgaFields s = Mapped(1, 16, 3, 2);
     s.descriptor = c.descriptor;
     ScopedMem dib(TgaDibFromBytes(TgaFile(s, {1, 2, 3, 4, 5, 6})));
     ASSERT_NE(dib.get(), 0u);
@@ -151,14 +151,14 @@ TEST_F(TgaTest, OriginBits) {
     EXPECT_EQ(Row(dib.get(), 1), c.bottom) << c.descriptor;
   }
   // 4-bit and 24-bit rows mirror too.
-  TgaSpec s4 = Mapped(1, 16, 3, 1);
+  TgaFields s4 = Mapped(1, 16, 3, 1);
   s4.depth = 4;
   s4.descriptor = 0x10;
   ScopedMem dib4(TgaDibFromBytes(TgaFile(s4, {0x12, 0x30})));
   ASSERT_NE(dib4.get(), 0u);
   EXPECT_EQ(Info(dib4.get()).biBitCount, 4);
   EXPECT_EQ(Row(dib4.get(), 0), "3 2 1 ");
-  TgaSpec s24;
+  TgaFields s24;
   s24.width = 2;
   s24.descriptor = 0x10;
   ScopedMem dib24(TgaDibFromBytes(TgaFile(s24, {4, 8, 12, 16, 20, 24})));
@@ -169,7 +169,7 @@ TEST_F(TgaTest, OriginBits) {
 
 TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
   // 16-bit entries (5-5-5)
-  TgaSpec s = Mapped(1, 0, 2, 1);
+  TgaFields s = Mapped(1, 0, 2, 1);
   s.mapLength = 2 + 1;
   s.mapEntrySize = 16;
   s.map = {0x00, 0x7C, 0xE0, 0x03, 0x1F, 0x00};
@@ -193,7 +193,7 @@ TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
 
   // More entries than an 8-bit picture can use: the table keeps 256; the pixels still start
   // after the whole map.
-  TgaSpec big = Mapped(1, 300, 1, 1);
+  TgaFields big = Mapped(1, 300, 1, 1);
   ScopedMem c(TgaDibFromBytes(TgaFile(big, {200})));
   ASSERT_NE(c.get(), 0u);
   EXPECT_EQ(Info(c.get()).biClrUsed, 256u);
@@ -201,7 +201,7 @@ TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
   EXPECT_EQ(TableColour(c.get(), 255), 0xFFFE00u);
 
   // Two entries: always black and white.
-  TgaSpec two = Mapped(1, 2, 1, 1);
+  TgaFields two = Mapped(1, 2, 1, 1);
   ScopedMem d(TgaDibFromBytes(TgaFile(two, {1})));
   ASSERT_NE(d.get(), 0u);
   EXPECT_EQ(TableColour(d.get(), 0), 0x000000u);
@@ -209,7 +209,7 @@ TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
 }
 
 TEST_F(TgaTest, ImageIdAndLogLines) {
-  TgaSpec s = Mapped(9, 4, 1, 1);
+  TgaFields s = Mapped(9, 4, 1, 1);
   s.id = "Hello";
   ScopedMem dib(TgaDibFromBytes(TgaFile(s, {0x80, 3})));
   ASSERT_NE(dib.get(), 0u);
@@ -228,7 +228,7 @@ TEST_F(TgaTest, ImageIdAndLogLines) {
   TechInfoClear();
   MemFree(ImageDescriptionText);  // as clearing the image before the next load does
   ImageDescriptionText = 0;
-  TgaSpec t;
+  TgaFields t;
   t.width = 2;
   ScopedMem one(TgaDibFromBytes(TgaFile(t, {8, 8, 8, 8, 8, 8})));
   ASSERT_NE(one.get(), 0u);
@@ -245,7 +245,7 @@ TEST_F(TgaTest, ImageIdAndLogLines) {
 TEST_F(TgaTest, SampledPalette) {
   SetCurrentPalette({{1, 2, 3}});
   const int w = 200, h = 60;
-  TgaSpec s;
+  TgaFields s;
   s.type = 10;
   s.width = w;
   s.height = h;
@@ -280,7 +280,7 @@ TEST_F(TgaTest, SampledPalette) {
 
 TEST_F(TgaTest, TruncatedAndDamagedFiles) {
   // The second row and the rest of the first are missing: zeros.
-  TgaSpec s;
+  TgaFields s;
   s.width = 3;
   s.height = 2;
   ScopedMem a(TgaDibFromBytes(TgaFile(s, {0x10, 0x20, 0x30, 0x44})));
@@ -298,7 +298,7 @@ TEST_F(TgaTest, TruncatedAndDamagedFiles) {
   EXPECT_EQ(PixelAt(c.get(), 0, 1), 0x302010u);
   EXPECT_EQ(PixelAt(c.get(), 1, 1), 0u);
   // A colour map that runs past the end of the file.
-  TgaSpec m = Mapped(1, 200, 2, 2);
+  TgaFields m = Mapped(1, 200, 2, 2);
   auto file = TgaFile(m, {});
   file.resize(18 + 30);
   ScopedMem d(TgaDibFromBytes(file));
@@ -318,7 +318,7 @@ TEST_F(TgaTest, RefusedFiles) {
       {"depth 1", 1, 1, 4, 4},           {"zero width", 2, 24, 0, 4}, {"zero height", 10, 24, 4, 0},
   };
   for (const Case& c : cases) {
-    TgaSpec s;
+    TgaFields s;
     s.type = c.type;
     s.depth = c.depth;
     s.width = c.width;
@@ -331,7 +331,7 @@ TEST_F(TgaTest, RefusedFiles) {
 
   std::size_t old = MemLimit();
   MemSetLimit(64 << 20);
-  TgaSpec huge;
+  TgaFields huge;
   huge.width = huge.height = 65535;
   EXPECT_EQ(TgaDibFromBytes(TgaFile(huge, {1, 2, 3})), 0u);
   huge.depth = 16;
@@ -425,7 +425,7 @@ TEST_F(TgaTest, WriterRoundTrip) {
 // the reader (freeing what it built) and the writer (leaving what it wrote).
 TEST_F(TgaTest, FileHeaderPassAndCancel) {
   std::string dir = MakeTempDir("tgac");
-  TgaSpec s = Mapped(1, 5, 2, 2);
+  TgaFields s = Mapped(1, 5, 2, 2);
   s.id = "abc";
   auto bytes = TgaFile(s, {1, 2, 3, 4});
   std::string path = dir + "/c.tga";
