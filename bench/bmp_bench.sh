@@ -16,9 +16,8 @@ py=/usr/bin/python3
 runs="${RUNS:-3}"
 width="${WIDTH:-4000}"
 height="${HEIGHT:-3000}"
-for tool in "$cli" "$im" "$py" /usr/bin/time; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
-done
+source bench/bench_common.sh
+require_tools "$cli" "$im" "$py" /usr/bin/time
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -49,21 +48,6 @@ pal.putpalette([(i * 37) % 256 for i in range(768)])
 pal.save(out + "/pal8.bmp")
 PY
 "$im" "$work/pal8.bmp" -type Palette -compress RLE "BMP3:$work/rle8.bmp"
-
-# measure LABEL COMMAND...: best wall seconds and peak KB over $runs runs -> "secs kb"
-measure() {
-  local best="" peak=0 t m
-  for _ in $(seq "$runs"); do
-    local t0=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
-      echo "failed: $*" >&2; cat "$work/err.txt" >&2; echo "nan 0"; return; }
-    t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $t0}")
-    read -r m < "$work/time.txt"
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-    [ "$m" -gt "$peak" ] && peak=$m
-  done
-  echo "$best $peak"
-}
 
 pyload='import sys; from PIL import Image; Image.open(sys.argv[1]).load()'
 pysave='import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2], "BMP")'
