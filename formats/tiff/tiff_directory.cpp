@@ -191,7 +191,7 @@ int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
 
 // Finds the byte-order mark at an even position from the file's current position (setting
 // TiffBaseOffset to the bytes in front of it) and reads the header.
-int FindTiffHeader(const TiffSource& src, TiffHeader* header) {
+int FindTiffHeader(const TiffSource& src, TiffHeader* header, bool logOrder) {
   TiffBaseOffset = 0;
   std::vector<std::uint8_t> buffer(65536);
   std::size_t have = 0, at = 0;
@@ -231,9 +231,9 @@ int FindTiffHeader(const TiffSource& src, TiffHeader* header) {
     return 0;
   }
   if (header->byteOrder == INTELTIFF) {
-    TechInfoPrintf("ByteOrder = INTELTIFF\r\n");
+    if (logOrder) TechInfoPrintf("ByteOrder = INTELTIFF\r\n");
   } else if (header->byteOrder == MOTOROLATIFF) {
-    TechInfoPrintf("ByteOrder = MOTOROLATIFF\r\n");
+    if (logOrder) TechInfoPrintf("ByteOrder = MOTOROLATIFF\r\n");
   } else {
     TechInfoPrintf("bad byte order.\r\n");
     return 0;
@@ -266,7 +266,7 @@ MemHandle TiffReadInfo(FileHandle file) {
   TiffSource src;
   src.file = file;
   TiffHeader header{};
-  if (!FindTiffHeader(src, &header)) return 0;
+  if (!FindTiffHeader(src, &header, true)) return 0;
   int err = GtIfdInfo(src, header.firstIfd, header.byteOrder, header.version, imag);
   if (err) {
     TechInfoPrintf(" GtIfdInfo error:%d\r\n", err);

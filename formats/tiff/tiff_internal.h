@@ -155,8 +155,9 @@ void TiffWarning(unsigned n);
 int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
               std::uint16_t version, Imag* imag);
 // Scans for "II"/"MM" at even positions from the file's current position and reads the
-// header; logs and returns 0 on failure.
-int FindTiffHeader(const TiffSource& src, TiffHeader* header);
+// header; logs and returns 0 on failure. logOrder: also log the byte order found (the
+// header pass does; the pixel pass repeats the scan silently).
+int FindTiffHeader(const TiffSource& src, TiffHeader* header, bool logOrder);
 
 // Strips (tiff_strips.cpp, tiff_lzw.cpp, tiff_mh.cpp, tiff_packbits.cpp).
 int OpenBC(const TiffSource& src, Imag* imag);

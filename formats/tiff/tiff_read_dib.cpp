@@ -85,7 +85,7 @@ MemHandle TiffReadDib(const std::string& fileName) {
   TiffSource src;
   src.file = file.get();
   TiffHeader header{};
-  if (!FindTiffHeader(src, &header)) return 0;
+  if (!FindTiffHeader(src, &header, false)) return 0;
 
   ScopedMem dib(CopyDibHeader(CurrentHeader));
   if (!dib.get()) return 0;
