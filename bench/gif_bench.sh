@@ -54,19 +54,22 @@ seq[0].save(out + "/anim.gif", save_all=True, append_images=seq[1:], duration=40
             optimize=False, disposal=1)
 PY
 
-# measure COMMAND...: best wall seconds and peak KB over $runs runs -> "secs kb"
+# measure COMMAND...: best wall seconds, best CPU seconds (user + system) and peak KB over
+# $runs runs -> "secs cpu kb". On a busy machine the CPU time is the steadier figure.
 measure() {
-  local best="" peak=0 t m
+  local best="" bestcpu="" peak=0 t m u sy c
   for _ in $(seq "$runs"); do
     local t0=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
-      echo "failed: $*" >&2; cat "$work/err.txt" >&2; echo "nan 0"; return; }
+    /usr/bin/time -f "%M %U %S" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
+      echo "failed: $*" >&2; cat "$work/err.txt" >&2; echo "nan nan 0"; return; }
     t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $t0}")
-    read -r m < "$work/time.txt"
+    read -r m u sy < "$work/time.txt"
+    c=$(awk "BEGIN{printf \"%.2f\", $u + $sy}")
     if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
+    if [ -z "$bestcpu" ] || awk "BEGIN{exit !($c < $bestcpu)}"; then bestcpu=$c; fi
     [ "$m" -gt "$peak" ] && peak=$m
   done
-  echo "$best $peak"
+  echo "$best $bestcpu $peak"
 }
 
 pyload='import sys
@@ -75,7 +78,7 @@ for f in ImageSequence.Iterator(Image.open(sys.argv[1])): f.load()'
 pysave='import sys; from PIL import Image; Image.open(sys.argv[1]).save(sys.argv[2], "GIF")'
 
 ls -l "$work"/*.gif | awk '{print $5, $9}' >&2
-printf "%-6s %-8s %-11s %8s %9s %9s\n" input task tool seconds peak_MB "ref/ours"
+printf "%-6s %-8s %-11s %8s %8s %9s %9s %9s\n" input task tool seconds cpu_s peak_MB "ref/ours" "cpu ref/ours"
 for input in big8 anim; do
   src="$work/$input.gif"
   for task in load gif-gif bmp-gif; do
@@ -98,13 +101,14 @@ for input in big8 anim; do
         magick=(measure "$im" "$work/$input.bmp" "$work/out3.gif")
         pillow=(measure "$py" -c "$pysave" "$work/$input.bmp" "$work/out4.gif") ;;
     esac
-    read -r ot om < <("${ours[@]}")
-    printf "%-6s %-8s %-11s %8s %9.1f %9s\n" "$input" "$task" ours "$ot" "$(awk "BEGIN{print $om/1024}")" "-"
+    read -r ot oc om < <("${ours[@]}")
+    printf "%-6s %-8s %-11s %8s %8s %9.1f %9s %9s\n" "$input" "$task" ours "$ot" "$oc" "$(awk "BEGIN{print $om/1024}")" "-" "-"
     for ref in "${refs[@]}"; do
       declare -n cmd="$ref"
-      read -r rt rm < <("${cmd[@]}")
+      read -r rt rc rm < <("${cmd[@]}")
       ratio=$(awk "BEGIN{ if ($ot > 0) printf \"%.2f\", $rt / $ot; else print \"inf\" }")
-      printf "%-6s %-8s %-11s %8s %9.1f %9s\n" "$input" "$task" "$ref" "$rt" "$(awk "BEGIN{print $rm/1024}")" "$ratio"
+      cratio=$(awk "BEGIN{ if ($oc > 0) printf \"%.2f\", $rc / $oc; else print \"inf\" }")
+      printf "%-6s %-8s %-11s %8s %8s %9.1f %9s %9s\n" "$input" "$task" "$ref" "$rt" "$rc" "$(awk "BEGIN{print $rm/1024}")" "$ratio" "$cratio"
     done
   done
 done

@@ -32,7 +32,9 @@ void GifLzwStart(GifLzwDecoder& d, GifSource* source, int minCodeSize) {
   d.terminatorRead = false;
 }
 
-int GifReadCode(GifLzwDecoder& d) {
+namespace {
+
+inline int ReadCode(GifLzwDecoder& d) {
   // Fast path: fill the buffer with whole bytes of the current sub-block while they are there.
   if (d.bitsHeld < d.codeWidth) {
     GifSource& src = *d.source;
@@ -77,20 +79,24 @@ int GifReadCode(GifLzwDecoder& d) {
   return code;
 }
 
+}  // namespace
+
+int GifReadCode(GifLzwDecoder& d) { return ReadCode(d); }
+
 bool GifNextString(GifLzwDecoder& d) {
   if (d.top != kGifStackSize) {
     TechInfoPrintf("Invalid stack pointer\r\n");
     return false;
   }
   if (d.ended) return false;
-  int code = GifReadCode(d);
+  int code = ReadCode(d);
   // A clear code (or several) restarts the table; the first code after it is a single
   // pixel that adds no string. A stream that does not begin with a clear code is read as
   // if it did.
   if (code == d.clearCode || d.prevCode < 0) {
     while (code == d.clearCode) {
       ResetTable(d);
-      code = GifReadCode(d);
+      code = ReadCode(d);
     }
     if (code == d.endCode) {
       d.ended = true;

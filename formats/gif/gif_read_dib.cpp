@@ -101,8 +101,10 @@ int PixelAt(const std::uint8_t* row, int bits, int x) {
 }
 
 // A device bitmap of a rectangle of the canvas in its current colours; 0 when the size is
-// empty or the frames' bitmap budget is spent.
-BitmapHandle CanvasBitmap(GifDecode& g, int left, int top, int width, int height) {
+// empty or the frames' bitmap budget is spent. With `raw`, the first rowFilled[y] pixels of
+// each row are taken from the image's own indices and colours instead (see keepRaw).
+BitmapHandle CanvasBitmap(GifDecode& g, int left, int top, int width, int height,
+                          const std::uint8_t* raw = nullptr) {
   if (width <= 0 || height <= 0) return 0;
   std::size_t bytes = std::size_t(width) * std::size_t(height) * 4;
   if (bytes > g.bitmapBudget) return 0;
@@ -114,14 +116,27 @@ BitmapHandle CanvasBitmap(GifDecode& g, int left, int top, int width, int height
     const PaletteEntry& e = g.working[i < g.count ? i : 0];
     lut[i] = g.count ? PixelFromRgb(e.red, e.green, e.blue) : PixelFromRgb(0, 0, 0);
   }
+  std::uint32_t imageLut[256];
+  if (raw) {
+    for (int i = 0; i < 256; ++i) {
+      const PaletteEntry& e = i < g.imageColorCount ? g.imageColors[i] : g.working[g.remap[i] < g.count ? g.remap[i] : 0];
+      imageLut[i] = PixelFromRgb(e.red, e.green, e.blue);
+    }
+  }
   std::uint32_t* px = DeviceBitmapPixels(bmp).data();
   for (int y = 0; y < height; ++y) {
-    const std::uint8_t* row = g.Row(top + y);
     std::uint32_t* out = px + std::size_t(y) * std::size_t(width);
+    int x = 0;
+    if (raw) {
+      const std::uint8_t* in = raw + std::size_t(y) * std::size_t(width);
+      for (int filled = g.rowFilled[std::size_t(y)]; x < filled; ++x) out[x] = imageLut[in[x]];
+      if (x == width) continue;
+    }
+    const std::uint8_t* row = g.Row(top + y);
     if (g.bits == 8) {
-      for (int x = 0; x < width; ++x) out[x] = lut[row[left + x]];
+      for (; x < width; ++x) out[x] = lut[row[left + x]];
     } else {
-      for (int x = 0; x < width; ++x) out[x] = lut[PixelAt(row, g.bits, left + x)];
+      for (; x < width; ++x) out[x] = lut[PixelAt(row, g.bits, left + x)];
     }
   }
   return bmp;
@@ -275,7 +290,8 @@ int StorePixels(GifDecode& g, std::uint8_t* row, int x, int n) {
   int take = std::min(n, GifStringLeft(d));
   const std::uint8_t* s = d.stack + d.top;
   if (g.copyDirect) {
-    std::memcpy(row + x, s, std::size_t(take));
+    std::uint8_t* out = row + x;
+    for (int i = 0; i < take; ++i) out[i] = s[i];
   } else if (g.bits == 8) {
     std::uint8_t* out = row + x;
     for (int i = 0; i < take; ++i) out[i] = g.remap[s[i]];
@@ -310,31 +326,13 @@ bool DecodeRow(GifDecode& g, const ImageDesc& d, int r) {
     }
     if (raw) {
       int n = std::min(d.width - x, GifStringLeft(*g.lzw));
-      std::memcpy(raw + x, g.lzw->stack + g.lzw->top, std::size_t(n));
+      const std::uint8_t* s = g.lzw->stack + g.lzw->top;
+      for (int i = 0; i < n; ++i) raw[x + i] = s[i];
     }
     x += StorePixels(g, row, d.left + x, d.width - x);
   }
   if (raw) g.rowFilled[std::size_t(r - d.top)] = x;
   return true;
-}
-
-// The device bitmap of an image frame: decoded pixels in the image's own colours, pixels the
-// data did not reach as the canvas shows them.
-BitmapHandle FrameBitmap(GifDecode& g, const ImageDesc& d) {
-  BitmapHandle bmp = CanvasBitmap(g, d.left, d.top, d.width, d.height);
-  if (!bmp || !g.keepRaw) return bmp;
-  std::uint32_t lut[256];
-  for (int i = 0; i < 256; ++i) {
-    const PaletteEntry& e = i < g.imageColorCount ? g.imageColors[i] : g.working[g.remap[i] < g.count ? g.remap[i] : 0];
-    lut[i] = PixelFromRgb(e.red, e.green, e.blue);
-  }
-  std::uint32_t* px = DeviceBitmapPixels(bmp).data();
-  for (int y = 0; y < d.height; ++y) {
-    const std::uint8_t* raw = g.raw.data() + std::size_t(y) * std::size_t(d.width);
-    std::uint32_t* out = px + std::size_t(y) * std::size_t(d.width);
-    for (int x = 0; x < g.rowFilled[std::size_t(y)]; ++x) out[x] = lut[raw[x]];
-  }
-  return bmp;
 }
 
 void DecodeImage(GifDecode& g, const ImageDesc& d, bool interlaced) {
@@ -417,7 +415,7 @@ bool ReadImage(GifDecode& g) {
     GifFrame f;
     f.kind = kGifFrameImage;
     f.palette = WorkingPaletteCopy(g);
-    f.content = FrameBitmap(g, d);
+    f.content = CanvasBitmap(g, d.left, d.top, d.width, d.height, g.keepRaw ? g.raw.data() : nullptr);
     if (!f.content) TechInfoPrintf("Could not create bitmap\r\n");
     f.top = std::uint16_t(d.top);
     f.left = std::uint16_t(d.left);
