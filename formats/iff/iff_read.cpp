@@ -20,6 +20,7 @@
 
 #include "formats/colour_sampling.h"
 #include "formats/iff/iff_format.h"
+#include "formats/iff/iff_ham.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -113,6 +114,43 @@ void SetEntry(std::uint8_t* table, int i, std::uint8_t r, std::uint8_t g, std::u
   table[4 * i + 3] = 1;
 }
 
+// What the chunks between the BMHD and the BODY say.
+struct IffLayout {
+  bool body = false;          // a BODY was found
+  std::uint64_t bodyAt = 0;   // offset of its chunk header
+  bool cmap = false;          // a CMAP came before the BODY
+  IffChunk cmapChunk;
+  std::uint32_t camg = 0;     // the CAMG viewport mode (0 without one)
+};
+
+constexpr std::uint32_t kCamgHam = 0x800;
+constexpr std::uint32_t kCamgHalfBrite = 0x80;
+
+IffLayout ScanChunks(const IffInput& in, std::uint64_t pos) {
+  IffLayout l;
+  IffChunk chunk;
+  while (ChunkAt(in, pos, chunk)) {
+    if (chunk.id == Id("BODY")) {
+      l.body = true;
+      l.bodyAt = pos;
+      break;
+    }
+    if (chunk.id == Id("CMAP") && !l.cmap) {
+      l.cmap = true;
+      l.cmapChunk = chunk;
+    }
+    if (chunk.id == Id("CAMG") && chunk.length >= 4) {
+      std::uint8_t v[4];
+      if (ReadAt(in, chunk.data, v, 4) == 4) l.camg = GetU32BE(v);
+    }
+    pos = chunk.next;
+  }
+  return l;
+}
+
+// Hold-and-modify pictures (CAMG HAM, 5 to 8 planes) become 24-bit images.
+bool IsHam(const Bmhd& b, const IffLayout& l) { return (l.camg & kCamgHam) && b.planes >= 5 && b.planes <= 8; }
+
 // Builds the DibHeader; *resume is where the header pass stops: after the CMAP, or at the
 // start of the BODY chunk when the BODY comes first.
 MemHandle BuildHeader(const IffInput& in, std::uint64_t* resume) {
@@ -121,8 +159,10 @@ MemHandle BuildHeader(const IffInput& in, std::uint64_t* resume) {
   if (!ReadBmhd(in, bmhd, chunk)) return 0;
   int planes = bmhd.planes;
   if (bmhd.width == 0 || bmhd.height == 0 || planes == 0 || (planes > 8 && planes != 24)) return 0;
-  int bits = planes == 24 ? 24 : 8;
-  int n = planes == 24 ? 0 : 1 << planes;
+  IffLayout layout = ScanChunks(in, chunk.next);
+  bool ham = IsHam(bmhd, layout);
+  int bits = planes == 24 || ham ? 24 : 8;
+  int n = bits == 24 ? 0 : 1 << planes;
   std::uint64_t sizeImage = DibRowStride(bmhd.width, bits) * bmhd.height;
   if (sizeImage > 0xFFFFFFFFu) return 0;
 
@@ -140,34 +180,32 @@ MemHandle BuildHeader(const IffInput& in, std::uint64_t* resume) {
   bi.biClrUsed = bi.biClrImportant = std::uint32_t(n);
   std::uint8_t* table = block.data() + kInfoHeaderSize;
 
-  // A picture without a CMAP before its BODY gets a grey ramp.
-  for (int i = 0; i < n; ++i) {
-    std::uint8_t v = std::uint8_t(i * 255 / (n - 1));
-    SetEntry(table, i, v, v, v);
+  if (!layout.cmap && !layout.body) {
+    TechInfoPrintf("Invalid IFF format");
+    MemFree(header);
+    return 0;
   }
-  std::uint64_t pos = chunk.next;
-  for (;;) {
-    if (!ChunkAt(in, pos, chunk)) {
-      TechInfoPrintf("Invalid IFF format");
-      MemFree(header);
-      return 0;
+  if (layout.cmap) {
+    *resume = layout.cmapChunk.next;
+    std::uint32_t entries = layout.cmapChunk.length / 3;
+    std::uint8_t rgb[3 * 256];
+    std::size_t take = std::min<std::size_t>(entries, std::size_t(n));
+    std::size_t got = ReadAt(in, layout.cmapChunk.data, rgb, 3 * take) / 3;
+    for (std::size_t i = 0; i < got; ++i) SetEntry(table, int(i), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
+    bi.biClrImportant = entries;
+    // Extra half-brite: the upper 32 colours are the lower 32 at half brightness.
+    if ((layout.camg & kCamgHalfBrite) && planes == 6 && !ham) {
+      for (int i = 32; i < 64; ++i)
+        for (int k = 0; k < 3; ++k) table[4 * i + k] = table[4 * (i - 32) + k] >> 1;
     }
-    if (chunk.id == Id("BODY")) {
-      *resume = pos;
-      break;
+    for (int i = 0; i < n; ++i) table[4 * i + 3] = 1;
+  } else {
+    // A picture without a CMAP before its BODY gets a grey ramp.
+    *resume = layout.bodyAt;
+    for (int i = 0; i < n; ++i) {
+      std::uint8_t v = std::uint8_t(i * 255 / (n - 1));
+      SetEntry(table, i, v, v, v);
     }
-    if (chunk.id == Id("CMAP")) {
-      *resume = chunk.next;
-      std::uint32_t entries = chunk.length / 3;
-      std::uint8_t rgb[3 * 256];
-      std::size_t take = std::min<std::size_t>(entries, std::size_t(n));
-      std::size_t got = ReadAt(in, chunk.data, rgb, 3 * take) / 3;
-      for (std::size_t i = 0; i < got; ++i) SetEntry(table, int(i), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-      for (std::size_t i = got; i < std::size_t(n); ++i) SetEntry(table, int(i), 0, 0, 0);
-      bi.biClrImportant = entries;
-      break;
-    }
-    pos = chunk.next;
   }
   WriteInfoHeader(block, bi);
   if (n == 2) {
@@ -296,6 +334,7 @@ MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {
 
   std::size_t bitsOffset = kInfoHeaderSize + PaletteSize(bi);
   if (!MemReAlloc(dib.get(), bitsOffset + bi.biSizeImage)) return 0;
+  IffLayout layout = ScanChunks(in, chunk.next);
   if (!FindChunk(in, chunk.next, Id("BODY"), chunk)) {
     TechInfoPrintf("Invalid LBM format");
     return 0;
@@ -308,6 +347,12 @@ MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {
 
   int planes = bmhd.planes;
   int rowPlanes = planes + (bmhd.masking == 1 ? 1 : 0);
+  bool ham = IsHam(bmhd, layout);
+  std::vector<std::uint8_t> cmapRgb;
+  if (ham && layout.cmap) {
+    cmapRgb.resize(std::min<std::size_t>(layout.cmapChunk.length / 3, 256) * 3);
+    cmapRgb.resize(ReadAt(in, layout.cmapChunk.data, cmapRgb.data(), cmapRgb.size()));
+  }
   std::size_t planeBytes = ((width + 15) / 16) * 2;
   std::size_t bodyEnd = std::size_t(std::min<std::uint64_t>(chunk.data + chunk.length, file.size()));
   IffByteSource source{file.data(), std::size_t(chunk.data), bodyEnd, bmhd.compression != 0};
@@ -315,7 +360,8 @@ MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {
   std::vector<std::uint8_t> line(planeBytes);
   // One byte per pixel for each 8 planes: the pixel values, or red, green and blue.
   std::vector<std::uint8_t> components(width * (planes == 24 ? 3 : 1));
-  ColourSampler sampler = MakeColourSampler(planes == 24 ? 1024 : 0, true);
+  bool trueColour = bi.biBitCount == 24;
+  ColourSampler sampler = MakeColourSampler(trueColour ? 1024 : 0, true);
 
   for (std::uint32_t r = 0; r < height && !source.exhausted(); ++r) {
     std::fill(components.begin(), components.end(), 0);
@@ -334,13 +380,16 @@ MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {
         row[3 * x + 2] = red[x];
       }
       SampleRow(sampler, row, std::uint32_t(width));
+    } else if (ham) {
+      IffHamRow(components.data(), width, planes, cmapRgb, row);
+      SampleRow(sampler, row, std::uint32_t(width));
     } else {
       std::memcpy(row, components.data(), width);
     }
     if (!StatusProgress(r, height)) return 0;
   }
 
-  if (planes == 24) ReplaceCurrentPalette(sampler);
+  if (trueColour) ReplaceCurrentPalette(sampler);
   return dib.release();
 }
 

@@ -389,6 +389,52 @@ TEST_F(IffTest, NetpbmEncodingsDecodeToTheirSource) {
   std::filesystem::remove_all(dir);
 }
 
+// Hold-and-modify pictures become 24-bit images. The published PNGs are the reference:
+// ilbmtoppm widens 6-bit HAM data differently (d x 4) and differs on the 5-plane file.
+TEST_F(IffTest, CorpusHamFilesMatchPublishedPngs) {
+  for (const char* name : {"flag_ham6", "ham5", "ham8"}) {
+    std::string base = Corpus(std::string("kimageformats/read/iff/") + name);
+    RgbImage ref, ours;
+    ASSERT_TRUE(DecodeWithPillow(base + ".png", ref)) << name;
+    ScopedMem dib(IffReadDib(base + ".iff"));
+    ASSERT_NE(dib.get(), 0u) << name;
+    EXPECT_EQ(Info(dib.get()).biBitCount, 24);
+    ASSERT_TRUE(DibToRgb(dib.get(), ours));
+    EXPECT_EQ(FirstDifference(ours, ref), "") << name;
+    EXPECT_GT(CurrentPaletteEntries().size(), 1u) << name;  // sampled like other true colour
+  }
+}
+
+// HAM6 by hand: mode 0 takes a CMAP colour, 1 blue, 2 red, 3 green (4 data bits x 17); the
+// row starts from CMAP colour 0. Extra half-brite: colours 32-63 are 0-31 at half level.
+TEST_F(IffTest, HoldAndModifyAndHalfBrite) {
+  // 6 planes, width 5: values 0x02 (CMAP 2), 0x1F (blue F), 0x25 (red 5), 0x30 (green 0),
+  // 0x01 (CMAP 1). Plane p row: bit p of each value, leftmost pixel in the top bit.
+  const std::uint8_t values[5] = {0x02, 0x1F, 0x25, 0x30, 0x01};
+  std::vector<std::uint8_t> body;
+  for (int p = 0; p < 6; ++p) {
+    std::uint8_t b = 0;
+    for (int x = 0; x < 5; ++x)
+      if (values[x] & (1 << p)) b |= std::uint8_t(0x80 >> x);
+    body.push_back(b);
+    body.push_back(0);
+  }
+  std::vector<std::uint8_t> cmap = {10, 20, 30, 40, 50, 60, 70, 80, 90};
+  auto ham = Form({{"BMHD", Bmhd(5, 1, 6, 0)}, {"CMAP", cmap}, {"CAMG", {0, 0, 0x08, 0}}, {"BODY", body}});
+  ScopedMem dib(IffDibFromBytes(ham));
+  ASSERT_NE(dib.get(), 0u);
+  EXPECT_EQ(Info(dib.get()).biBitCount, 24);
+  const std::uint32_t expect[5] = {0x46505A, 0x4650FF, 0x5550FF, 0x5500FF, 0x28323C};
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelAt(dib.get(), x, 0), expect[x]) << x;
+
+  auto ehb = Form({{"BMHD", Bmhd(5, 1, 6, 0)}, {"CAMG", {0, 0, 0, 0x80}}, {"CMAP", Cmap(32)}, {"BODY", body}});
+  ScopedMem half(IffDibFromBytes(ehb));
+  ASSERT_NE(half.get(), 0u);
+  EXPECT_EQ(Info(half.get()).biBitCount, 8);
+  EXPECT_EQ(TableColour(half.get(), 8 + 32), (TableColour(half.get(), 8) >> 1) & 0x7F7F7Fu);
+  EXPECT_EQ(PixelAt(half.get(), 2, 0), 0x25u);
+}
+
 // Files we write, read by ilbmtoppm.
 TEST_F(IffTest, WrittenFilesReadByIlbmtoppm) {
   if (!ToolAvailable("ilbmtoppm")) GTEST_SKIP() << "ilbmtoppm missing";
