@@ -48,5 +48,6 @@ extern ShellHooks Hooks;
 
 // Fills the command table and the hooks, and registers the window classes of other parts
 // ("Slides", "View"), from the parts that exist. Called once at start-up, after the class
-// "Kavelund" is registered, and by tests that need the real actions.
+// "Kavelund" is registered, and by tests that need the real actions, so every line must be
+// safe to run more than once (register a class only when IsWindowClassRegistered says no).
 void RegisterProgramParts();
