@@ -168,7 +168,16 @@ MsgResult SendWindowMessage(WindowHandle window, std::uint32_t message, WParam w
   if (!rec) return 0;
   WindowProc proc = rec->proc;
   if (!proc) return DefaultWindowProc(window, message, wparam, lparam);
-  return proc(window, message, wparam, lparam);
+  bool dialog = rec->kind == WindowKind::Dialog;
+  MsgResult r = proc(window, message, wparam, lparam);
+  // A dialog procedure returns 0 for what it leaves to the dialog: closing and painting
+  // then get their default handling.
+  if (dialog && r == 0 &&
+      (message == MSG_SYSCOMMAND || message == MSG_CLOSE || message == MSG_PAINT ||
+       message == MSG_SETCURSOR) &&
+      FindRecord(window))
+    return DefaultWindowProc(window, message, wparam, lparam);
+  return r;
 }
 
 bool PostWindowMessage(WindowHandle window, std::uint32_t message, WParam wparam,

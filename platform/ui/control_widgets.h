@@ -134,8 +134,16 @@ class CheckControl : public QCheckBox {
       : QCheckBox(parent), handle_(handle), auto_(autoToggle) {}
 
  protected:
+  // Automatic boxes toggle when clicked; three-state ones go unchecked, checked,
+  // indeterminate, unchecked.
   void nextCheckState() override {
-    if (auto_) QCheckBox::nextCheckState();
+    if (!auto_) return;
+    if (!isTristate()) {
+      QCheckBox::nextCheckState();
+      return;
+    }
+    Qt::CheckState s = checkState();
+    setCheckState(s == Qt::Unchecked ? Qt::Checked : s == Qt::Checked ? Qt::PartiallyChecked : Qt::Unchecked);
   }
 
  private:

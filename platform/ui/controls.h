@@ -15,9 +15,11 @@ constexpr std::uint32_t BTN_SETCHECK = MSG_USER + 1;  // wparam: 0, 1 or 2
 constexpr std::uint32_t BTN_CLICK = MSG_USER + 5;     // presses the button as a click would
 
 // ---- Edit controls ------------------------------------------------------------------------------
-// wparam unused; lparam: PackWords(start, end) in characters; end -1 = to the end.
+// Selects characters start .. end-1: wparam = start (-1: remove the selection), lparam = end
+// (-1: to the end of the text). In multi-line edits a line break counts as two characters
+// ("\r\n"), as in the text GetDialogItemText returns.
 constexpr std::uint32_t EDIT_SETSEL = MSG_USER + 1;
-// result: PackWords(start, end) of the selection.
+// result: start in the low 32 bits, end in the high 32 bits (see EditGetSel).
 constexpr std::uint32_t EDIT_GETSEL = MSG_USER + 0;
 // wparam: maximum number of characters (0: no limit); typed text beyond it is refused.
 constexpr std::uint32_t EDIT_LIMITTEXT = MSG_USER + 21;
@@ -52,6 +54,9 @@ constexpr std::uint32_t LIST_SELECTSTRING = MSG_USER + 59;
 // wparam: index; lparam: a 32-bit value kept with the item.
 constexpr std::uint32_t LIST_SETITEMDATA = MSG_USER + 60;
 constexpr std::uint32_t LIST_GETITEMDATA = MSG_USER + 61;
+
+void EditSetSel(WindowHandle control, int start, int end);
+void EditGetSel(WindowHandle control, int* start, int* end);
 
 int ListAddString(WindowHandle control, const std::string& text);
 std::string ListGetText(WindowHandle control, int index);

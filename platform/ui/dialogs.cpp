@@ -59,9 +59,8 @@ WindowRecord* BuildDialog(const DialogTemplate* t, WindowHandle owner, WindowPro
   rec->proc = procedure;
   rec->parent = ownerRec ? owner : 0;
   rec->dialogTemplate = t;
-  QWidget* ownerWidget = ownerRec ? ownerRec->widget.data() : nullptr;
-  if (ownerWidget) ownerWidget = ownerWidget->window();
-  auto* d = new DialogWidget(rec->handle, ownerWidget);
+  // No Qt parent: disabling the owner must not disable its dialogs (see ShowOwned).
+  auto* d = new DialogWidget(rec->handle, nullptr);
   rec->widget = d;
   rec->client = d;
   TagWidget(d, rec->handle);
@@ -143,11 +142,9 @@ void DialogWidget::keyPressEvent(QKeyEvent* e) {
 }
 
 void DialogWidget::closeEvent(QCloseEvent* e) {
+  // The procedure decides: MSG_SYSCOMMAND SC_CLOSE, then MSG_CLOSE, then Cancel.
   e->ignore();
-  WindowRecord* dlg = FindRecord(handle_);
-  if (!dlg) return;
-  if (!SendWindowMessage(handle_, MSG_CLOSE, 0, 0) && FindRecord(handle_))
-    SendCommandFrom(handle_, ID_CANCEL, GetDialogItem(handle_, ID_CANCEL));
+  if (FindRecord(handle_)) SendWindowMessage(handle_, MSG_SYSCOMMAND, SC_CLOSE, 0);
 }
 
 void DialogWidget::paintEvent(QPaintEvent* e) {
@@ -172,7 +169,7 @@ int RunDialogBox(const DialogTemplate* dialog, WindowHandle owner, WindowProc pr
   if (owner && ownerWasEnabled) EnableAppWindow(owner, false);
   auto* d = static_cast<DialogWidget*>(rec->widget.data());
   d->setWindowModality(Qt::ApplicationModal);
-  d->show();
+  ShowOwned(d, owner);
   QEventLoop loop;
   gModalLoops[handle] = &loop;
   gModalStack.push_back(handle);
@@ -215,7 +212,7 @@ WindowHandle CreateDialogBox(const DialogTemplate* dialog, WindowHandle owner,
   WindowRecord* rec = BuildDialog(dialog, owner, procedure, initParam);
   if (!rec) return 0;
   WindowHandle handle = rec->handle;
-  rec->widget->show();
+  ShowOwned(rec->widget, owner);
   NotifyDialogOpened(handle);
   return handle;
 }

@@ -50,6 +50,19 @@ bool IsOwnKey(QKeyEvent* e) {
   }
 }
 
+// Positions in a multi-line edit as the program counts them: each line break is the two
+// characters "\r\n" (the widget keeps one "\n").
+int InnerPosition(const QString& text, int outer) {
+  int inner = 0;
+  for (int seen = 0; inner < text.size() && seen < outer; ++inner) seen += text[inner] == '\n' ? 2 : 1;
+  return inner;
+}
+int OuterPosition(const QString& text, int inner) {
+  int outer = 0;
+  for (int i = 0; i < inner && i < text.size(); ++i) outer += text[i] == '\n' ? 2 : 1;
+  return outer;
+}
+
 QWidget* EditWidget(WindowHandle h) {
   WindowRecord* rec = FindRecord(h);
   return rec ? rec->widget.data() : nullptr;
@@ -160,8 +173,8 @@ MsgResult EditProc(WindowHandle window, std::uint32_t message, WParam wparam, LP
         ActOnChar(rec, w, int(wparam));
       return 0;
     case EDIT_SETSEL: {
-      int start = LowPart(lparam);
-      int end = HighPart(lparam);
+      int start = int(static_cast<std::intptr_t>(wparam));
+      int end = int(lparam);
       if (line) {
         int len = int(line->text().size());
         if (start < 0) { line->deselect(); return 1; }
@@ -170,11 +183,12 @@ MsgResult EditProc(WindowHandle window, std::uint32_t message, WParam wparam, LP
         line->setSelection(start, end - start);
       } else if (text) {
         QTextCursor c = text->textCursor();
-        int len = int(text->toPlainText().size());
+        QString all = text->toPlainText();
+        int len = int(all.size());
         if (start < 0) { c.clearSelection(); text->setTextCursor(c); return 1; }
-        if (end < 0 || end > len) end = len;
-        c.setPosition(std::min(start, len));
-        c.setPosition(end, QTextCursor::KeepAnchor);
+        int innerEnd = end < 0 ? len : InnerPosition(all, end);
+        c.setPosition(InnerPosition(all, start));
+        c.setPosition(innerEnd, QTextCursor::KeepAnchor);
         text->setTextCursor(c);
       }
       return 1;
@@ -183,11 +197,14 @@ MsgResult EditProc(WindowHandle window, std::uint32_t message, WParam wparam, LP
       if (line) {
         int s = line->hasSelectedText() ? line->selectionStart() : line->cursorPosition();
         int e = line->hasSelectedText() ? line->selectionEnd() : s;
-        return PackWords(s, e);
+        return MsgResult((std::uint64_t(std::uint32_t(e)) << 32) | std::uint32_t(s));
       }
       if (text) {
         QTextCursor c = text->textCursor();
-        return PackWords(c.selectionStart(), c.selectionEnd());
+        QString all = text->toPlainText();
+        std::uint32_t s = std::uint32_t(OuterPosition(all, c.selectionStart()));
+        std::uint32_t e = std::uint32_t(OuterPosition(all, c.selectionEnd()));
+        return MsgResult((std::uint64_t(e) << 32) | s);
       }
       return 0;
     case EDIT_LIMITTEXT:
@@ -211,4 +228,14 @@ MsgResult EditProc(WindowHandle window, std::uint32_t message, WParam wparam, LP
     default:
       return DefaultWindowProc(window, message, wparam, lparam);
   }
+}
+
+void EditSetSel(WindowHandle control, int start, int end) {
+  SendWindowMessage(control, EDIT_SETSEL, WParam(std::intptr_t(start)), LParam(end));
+}
+
+void EditGetSel(WindowHandle control, int* start, int* end) {
+  auto r = std::uint64_t(SendWindowMessage(control, EDIT_GETSEL, 0, 0));
+  if (start) *start = int(std::uint32_t(r));
+  if (end) *end = int(std::uint32_t(r >> 32));
 }

@@ -14,8 +14,8 @@
 constexpr int BY_COMMAND = 0;
 constexpr int BY_POSITION = 1;
 
-// Builds a menu (bar) from data. Returns 0 when the data is malformed (a popup without its
-// MENU_END). The menu belongs to the caller until it is attached to a window with
+// Builds a menu (bar) from data, which must end as resources/menu_data.h describes. Returns 0
+// when an entry has an unknown kind. The menu belongs to the caller until it is attached to a window with
 // SetWindowMenu (then the window deletes it when destroyed).
 MenuHandle CreateMenuFromData(const MenuItemData* data);
 bool DeleteMenu(MenuHandle menu);

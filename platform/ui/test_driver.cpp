@@ -83,6 +83,12 @@ int ClearDialogHandlers() {
 
 int DialogsEndedByDriver() { return gEndedByDriver; }
 
+int TakeDialogsEndedByDriver() {
+  int n = gEndedByDriver;
+  gEndedByDriver = 0;
+  return n;
+}
+
 bool PressButton(WindowHandle dialog, int id) {
   auto* b = dynamic_cast<QAbstractButton*>(ControlWidget(dialog, id));
   if (!b || !b->isEnabled()) return false;

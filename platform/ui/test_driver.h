@@ -31,6 +31,8 @@ void OnNextDialog(std::function<void(WindowHandle dialog)> handler);
 // Drops handlers that were not used (call at the end of a test).
 int ClearDialogHandlers();
 int DialogsEndedByDriver();
+// The same count, set back to 0 (for tests that end a dialog this way on purpose).
+int TakeDialogsEndedByDriver();
 
 // Controls by id.
 bool PressButton(WindowHandle dialog, int id);      // a click: as the user would

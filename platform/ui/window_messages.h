@@ -163,6 +163,7 @@ constexpr int KEY_INSERT = 0x2D;
 constexpr int KEY_DELETE = 0x2E;
 // '0'..'9' and 'A'..'Z' are their ASCII codes.
 constexpr int KEY_F1 = 0x70;  // KEY_F1 + n - 1 is Fn, up to F12
+constexpr int KEY_F4 = 0x73;
 constexpr int KEY_F12 = 0x7B;
 
 // ---- Parameter records ---------------------------------------------------------------------

@@ -102,6 +102,9 @@ bool DeliveryAllowed(WindowHandle target);
 // Mouse routing (mouse_capture.cpp): true when the message was taken by a WaitMouseMessage loop.
 bool CaptureTakesMouse(WindowHandle window, const MouseMessage& m);
 
+// Shows a top-level window or dialog above its owner (window_registry.cpp).
+void ShowOwned(QWidget* w, WindowHandle owner);
+
 // Shows a window's class cursor over its widgets (cursors.cpp).
 void ShowClassCursor(WindowRecord* rec, CursorHandle cursor);
 

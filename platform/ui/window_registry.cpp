@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <QVariant>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstring>
@@ -118,11 +119,9 @@ WindowHandle CreateAppWindow(const char* className, const char* title, std::uint
   rec->style = style;
   rec->extra.assign(std::size_t(std::max(0, wc->extraBytes) + 1) / 2, 0);
 
-  QWidget* parentWidget = nullptr;
-  if (child)
-    parentWidget = parentRec->client;
-  else if (parentRec)
-    parentWidget = parentRec->widget;
+  // An owned top-level window has no Qt parent (disabling the owner must not disable it);
+  // it is kept above its owner when shown (ShowOwned).
+  QWidget* parentWidget = child ? parentRec->client.data() : nullptr;
   QWidget* frame = CreateFrameWidgets(rec, parentWidget, !child);
   frame->setWindowTitle(QString::fromLatin1(title ? title : ""));
   if (!child) {
@@ -225,7 +224,8 @@ MsgResult DefaultWindowProc(WindowHandle window, std::uint32_t message, WParam w
       return 0;
     case MSG_CLOSE:
       if (rec->kind == WindowKind::Dialog) {
-        SendWindowMessage(window, MSG_COMMAND, ID_CANCEL, PackCommand(NOTIFY_CLICKED, 0));
+        SendWindowMessage(window, MSG_COMMAND, ID_CANCEL,
+                          PackCommand(NOTIFY_CLICKED, GetDialogItem(window, ID_CANCEL)));
       } else {
         DestroyAppWindow(window);
       }
@@ -377,9 +377,19 @@ bool ShowAppWindow(WindowHandle window, int showCommand) {
       break;
     default: w->show(); break;
   }
+  if (showCommand != SHOW_HIDE && topLevel && rec->kind == WindowKind::Window && rec->parent)
+    ShowOwned(w, rec->parent);
   rec = FindRecord(window);
   if (rec && rec->kind == WindowKind::Window) LayoutWindowFrame(rec);
   return was;
+}
+
+void ShowOwned(QWidget* w, WindowHandle owner) {
+  w->show();
+  WindowRecord* ownerRec = FindRecord(TopLevelOf(owner));
+  QWidget* ow = ownerRec && ownerRec->widget ? ownerRec->widget->window() : nullptr;
+  if (ow && ow->windowHandle() && w->windowHandle())
+    w->windowHandle()->setTransientParent(ow->windowHandle());
 }
 
 bool IsWindowShown(WindowHandle window) {
