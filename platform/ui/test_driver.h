@@ -23,6 +23,7 @@
 
 #include "platform/ui/dialogs.h"  // tests read controls with GetDialogItemText and the like
 #include "platform/ui/window_messages.h"
+#include "resources/menu_data.h"  // ACCEL_ modifier bits
 
 // Makes a modal dialog that opens with no handler queued (or that a handler left open) end
 // with -1 instead of waiting for a user; ui_test_main calls it once.
