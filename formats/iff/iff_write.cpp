@@ -7,6 +7,7 @@
 
 #include "formats/iff/iff_format.h"
 #include "formats/writer_colours.h"
+#include "formats/writer_source.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -23,15 +24,9 @@ void PutId(ByteWriter& w, const char* id) { w.bytes(std::span<const std::uint8_t
 }  // namespace
 
 int IffWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
-  BitmapInfoHeader bi;
-  if (!DibInfo(dib, &bi)) return 0;
-  auto block = MemLock(dib);
-  std::uint32_t bitsOffset = DibBitsOffset(block);
-  std::uint64_t stride = DibRowStride(bi.biWidth, bi.biBitCount);
-  if (bi.biCompression != BI_RGB || bi.biBitCount != 8 || bi.biWidth <= 0 || bi.biHeight <= 0 ||
-      bi.biWidth > 65535 || bi.biHeight > 65535 || bitsOffset == 0 ||
-      block.size() < bitsOffset + stride * std::uint64_t(bi.biHeight))
-    return 0;
+  WriterSource src;
+  if (!GetWriterSource(dib, 65535, src) || src.info.biBitCount != 8) return 0;
+  const BitmapInfoHeader& bi = src.info;
 
   std::size_t width = std::size_t(bi.biWidth);
   std::uint32_t height = std::uint32_t(bi.biHeight);
@@ -91,9 +86,8 @@ int IffWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
     out.clear();
     return ok;
   };
-  const std::uint8_t* pixels = block.data() + bitsOffset;
   for (std::uint32_t r = 0; r < height; ++r) {
-    const std::uint8_t* row = pixels + std::size_t(height - 1 - r) * stride;
+    const std::uint8_t* row = src.rows + std::size_t(height - 1 - r) * src.stride;
     for (int k = 0; k < 8; ++k) {
       std::size_t at = out.size();
       out.resize(at + planeBytes, 0);

@@ -7,6 +7,7 @@
 #include "formats/format_contract.h"
 #include "formats/pcx/pcx_format.h"
 #include "formats/writer_colours.h"
+#include "formats/writer_source.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -57,16 +58,10 @@ void PcxEncodeLine(const std::uint8_t* line, std::size_t count, std::vector<std:
 }
 
 int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags) {
-  BitmapInfoHeader bi;
-  if (!DibInfo(dib, &bi)) return 0;
-  auto block = MemLock(dib);
-  std::uint32_t bitsOffset = DibBitsOffset(block);
+  WriterSource src;
+  if (!GetWriterSource(dib, 65536, src)) return 0;
+  const BitmapInfoHeader& bi = src.info;
   int bits = bi.biBitCount;
-  std::uint64_t stride = DibRowStride(bi.biWidth, bits);
-  if (bi.biCompression != BI_RGB || (bits != 1 && bits != 4 && bits != 8 && bits != 24) ||
-      bi.biWidth <= 0 || bi.biHeight <= 0 || bi.biWidth > 65536 || bi.biHeight > 65536 ||
-      bitsOffset == 0 || block.size() < bitsOffset + stride * std::uint64_t(bi.biHeight))
-    return 0;
   std::size_t bytesPerLine = ((std::size_t(bi.biWidth) * bits + 15) / 16) * 2;
   if (bytesPerLine > 0xFFFF) return 0;
 
@@ -103,10 +98,9 @@ int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   };
   if (!Flush(file.get(), out)) return fail();
 
-  const std::uint8_t* pixels = block.data() + bitsOffset;
   std::uint32_t height = std::uint32_t(bi.biHeight);
   for (std::uint32_t j = 0; j < height; ++j) {
-    const std::uint8_t* row = pixels + std::size_t(height - 1 - j) * stride;
+    const std::uint8_t* row = src.rows + std::size_t(height - 1 - j) * src.stride;
     if (compress) PcxEncodeLine(row, bytesPerLine, out);
     else out.insert(out.end(), row, row + bytesPerLine);
     if (out.size() >= kFlushSize && !Flush(file.get(), out)) return fail();

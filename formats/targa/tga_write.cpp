@@ -14,6 +14,7 @@
 #include "formats/format_contract.h"
 #include "formats/targa/targa_format.h"
 #include "formats/writer_colours.h"
+#include "formats/writer_source.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -80,16 +81,10 @@ void TgaEncodeRow(const std::uint8_t* pixels, std::size_t count, std::size_t pix
 }
 
 int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags) {
-  BitmapInfoHeader bi;
-  if (!DibInfo(dib, &bi)) return 0;
-  auto block = MemLock(dib);
-  std::uint32_t bitsOffset = DibBitsOffset(block);
+  WriterSource src;
+  if (!GetWriterSource(dib, 65535, src)) return 0;
+  const BitmapInfoHeader& bi = src.info;
   int bits = bi.biBitCount;
-  std::uint64_t stride = DibRowStride(bi.biWidth, bits);
-  if (bi.biCompression != BI_RGB || (bits != 1 && bits != 4 && bits != 8 && bits != 24) ||
-      bi.biWidth <= 0 || bi.biHeight <= 0 || bi.biWidth > 65535 || bi.biHeight > 65535 ||
-      bitsOffset == 0 || block.size() < bitsOffset + stride * std::uint64_t(bi.biHeight))
-    return 0;
 
   std::vector<PaletteEntry> colours;
   if (bits != 24) colours = WriterColours(dib);
@@ -131,10 +126,9 @@ int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   std::size_t rowBytes = (std::size_t(width) * depth + 7) / 8;
   std::size_t pixelBytes = depth == 24 ? 3 : 1;
   std::vector<std::uint8_t> expanded(bits == 1 ? width : 0);
-  const std::uint8_t* pixels = block.data() + bitsOffset;
   std::uint32_t height = std::uint32_t(bi.biHeight);
   for (std::uint32_t r = 0; r < height; ++r) {
-    const std::uint8_t* row = pixels + std::size_t(r) * stride;
+    const std::uint8_t* row = src.rows + std::size_t(r) * src.stride;
     if (bits == 1) {
       for (std::uint32_t x = 0; x < width; ++x) expanded[x] = (row[x / 8] >> (7 - x % 8)) & 1;
       row = expanded.data();
