@@ -90,6 +90,7 @@ bool RegisterDialogTemplate(const DialogTemplate* dialog);
 const DialogTemplate* FindDialogTemplate(const char* name);
 const DialogTemplate* FindDialogTemplateByNumber(int number);
 
-// Registers a template at start-up (templates in resources/dialogs/ are always linked in).
+// Registers a template at start-up (programs take the whole kvui library, so every template
+// file is linked in).
 #define KV_REGISTER_DIALOG(var) \
   static const bool kv_registered_##var = RegisterDialogTemplate(&var)
