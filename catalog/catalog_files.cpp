@@ -105,7 +105,8 @@ int LoadIndex() {
   std::size_t inFile = static_cast<std::size_t>(length) / kIndexEntrySize;
   std::size_t count = std::min(inFile, kMaxIndexEntries);
   std::vector<std::uint8_t> file(count * kIndexEntrySize);
-  if (!file.empty() && ReadAt(gIndex, 0, file.data(), file.size()) != file.size()) count = 0;
+  // An index that cannot be read is not loaded (loading it empty would write it back empty).
+  if (!file.empty() && ReadAt(gIndex, 0, file.data(), file.size()) != file.size()) return 0;
 
   IndexBlock = MemAlloc(kIndexHeaderSize + (count + 1) * kIndexEntrySize);
   if (!IndexBlock) return 0;
@@ -217,6 +218,11 @@ void SetCatalogPaths(const std::string& dataPath) {
 }
 
 int OpenCatalogFiles() {
+  if (CatalogPath.empty() || FileFullName(CatalogPath) == FileFullName(IndexPath)) {
+    // A data file named "*.CIX" would be its own index.
+    ReportError("Cannot create catalog file: %s", CatalogPath.c_str());
+    return 0;
+  }
   CompleteInterruptedRebuild(CatalogPath, IndexPath);
 
   // Data file: reopen by its full path, or open/create it afresh (the index is then reloaded).
@@ -402,7 +408,7 @@ int WriteCatalogRecord(const char* description, MemHandle thumbnail, MemHandle r
       CloseBoth();
       return 0;
     }
-    std::memcpy(rec + kRecDescription, description, desc);
+    std::memmove(rec + kRecDescription, description, desc);  // may be the record's own text
   } else {
     desc = GetU16LE(rec + kRecDescLength);
     if (desc > kMaxDescription) desc = kMaxDescription;
@@ -520,42 +526,29 @@ int WriteCatalogRecord(const char* description, MemHandle thumbnail, MemHandle r
   CurrentEntry.usedLength = needed;
   if (CurrentEntry.slotSize == 0) CurrentEntry.slotSize = needed;
 
+  // For a rewrite in place: the entry naming a copy of the new record at the end of the
+  // data file. Once the index file names it, a failure keeps the loaded index in step.
+  IndexEntry shadow = CurrentEntry;
+  shadow.offset = static_cast<std::uint32_t>(end);
+  shadow.slotSize = needed;
+  auto keepShadow = [&]() {
+    SetIndexEntry(pos, shadow);
+    CloseBoth();
+    return 0;
+  };
   if (inPlace) {
     // The only copy of the record is about to be overwritten: first make a second copy at
     // the end of the data file and let the index point there, so a failure in the middle
     // of the rewrite leaves a whole record to load.
-    IndexEntry shadow = CurrentEntry;
-    shadow.offset = static_cast<std::uint32_t>(end);
-    shadow.slotSize = needed;
     SetIndexEntry(pos, shadow);
     if (!CatalogWriteAt(gData, static_cast<std::uint64_t>(end), bytes.data(), bytes.size()) ||
         !CatalogSync(gData) || !WriteIndexFile())
       return fail();
   }
-  if (!CatalogWriteAt(gData, target, bytes.data(), bytes.size()) || !CatalogSync(gData)) {
-    if (inPlace) {
-      // The index file now names the copy at the end: keep the loaded index in step.
-      IndexEntry shadow = CurrentEntry;
-      shadow.offset = static_cast<std::uint32_t>(end);
-      shadow.slotSize = needed;
-      SetIndexEntry(pos, shadow);
-      CloseBoth();
-      return 0;
-    }
-    return fail();
-  }
+  if (!CatalogWriteAt(gData, target, bytes.data(), bytes.size()) || !CatalogSync(gData))
+    return inPlace ? keepShadow() : fail();
   SetIndexEntry(pos, CurrentEntry);
-  if (!WriteIndexFile()) {
-    if (inPlace) {
-      IndexEntry shadow = CurrentEntry;
-      shadow.offset = static_cast<std::uint32_t>(end);
-      shadow.slotSize = needed;
-      SetIndexEntry(pos, shadow);
-      CloseBoth();
-      return 0;
-    }
-    return fail();
-  }
+  if (!WriteIndexFile()) return inPlace ? keepShadow() : fail();
   // The copy at the end is no longer referred to.
   if (inPlace && ::ftruncate(gData, static_cast<off_t>(end)) == 0) CatalogSync(gData);
   // Only now that no index refers to the old slot as the record's may it be marked free.

@@ -3,6 +3,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+// Tests describe records with designated initializers naming only the fields that matter.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <cstdint>
 #include <string>
 #include <vector>
