@@ -2,6 +2,7 @@
 #include "platform/ui/help.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QTextBrowser>
 #include <QUrl>
@@ -37,7 +38,7 @@ bool ShowTopic(const std::string& relative) {
   gHelp->setWindowTitle(QStringLiteral("Kavelund Help"));
   gHelp->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
   gHelp->show();
-  gHelp->raise();
+  if (QGuiApplication::platformName() != QLatin1String("offscreen")) gHelp->raise();
   gTopic = path;
   return true;
 }

@@ -445,7 +445,8 @@ WindowHandle GetActiveAppWindow() {
 void SetActiveAppWindow(WindowHandle window) {
   WindowRecord* rec = FindRecord(TopLevelOf(window));
   if (rec && rec->widget) {
-    rec->widget->raise();
+    // The offscreen platform (tests) has no stacking to change.
+    if (QGuiApplication::platformName() != QLatin1String("offscreen")) rec->widget->raise();
     rec->widget->activateWindow();
   }
 }
