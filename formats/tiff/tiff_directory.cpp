@@ -1,5 +1,6 @@
 // The TIFF header pass: byte-order scan, file header, first directory into the image
 // record, and the DibHeader built from it.
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -145,6 +146,22 @@ int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
   // Entries that start past the end of the stream cannot be read; stop there.
   const std::uint64_t streamLength =
       std::uint64_t(fileLength) > TiffBaseOffset ? std::uint64_t(fileLength) - TiffBaseOffset : 0;
+  // The entries are read ahead in one piece.
+  TiffReadAhead ahead;
+  ahead.start = ifdPos + 2;
+  const std::uint64_t tableBytes =
+      ifdPos > 0xFFFFFFFDu ? 0
+                           : std::min<std::uint64_t>(12ull * entries,
+                                                     streamLength > ahead.start ? streamLength - ahead.start : 0);
+  ahead.data.resize(tableBytes);
+  if (tableBytes && FileSeek(src.file, std::int64_t(ahead.start) + TiffBaseOffset, 0) >= 0) {
+    long long got = FileRead(src.file, ahead.data.data(), tableBytes);
+    ahead.data.resize(got > 0 ? std::size_t(got) : 0);
+  } else {
+    ahead.data.clear();
+  }
+  TiffSource entrySource = src;
+  entrySource.ahead = &ahead;
   for (std::uint32_t i = 0; i < entries; ++i) {
     const std::uint64_t pos64 = std::uint64_t(ifdPos) + 2 + 12ull * i;
     if (pos64 >= streamLength || pos64 > 0xFFFFFFFFull) {
@@ -153,7 +170,7 @@ int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
     }
     const std::uint32_t pos = static_cast<std::uint32_t>(pos64);
     TiffRawEntry entry{};
-    if (GtTiffEntry(src, order, pos, &entry)) {
+    if (GtTiffEntry(entrySource, order, pos, &entry)) {
       TechInfoPrintf(" GtTiffEntry\r\n");
       continue;
     }

@@ -100,6 +100,13 @@ int VRead(const TiffSource& src, std::uint32_t pos, std::uint32_t bytes, std::ui
     TechInfoPrintf("VRead: bad dlWhere\r\n");
     return -1;
   }
+  if (src.ahead && pos >= src.ahead->start && bytes > 0 &&
+      std::uint64_t(pos) - src.ahead->start < src.ahead->data.size()) {
+    const std::uint64_t at = std::uint64_t(pos) - src.ahead->start;
+    const std::uint64_t n = std::min<std::uint64_t>(bytes, src.ahead->data.size() - at);
+    std::memcpy(dest, src.ahead->data.data() + at, n);
+    return 0;
+  }
   long long where = static_cast<long long>(pos) + TiffBaseOffset;
   if (FileSeek(src.file, where, 0) != where) {
     TechInfoPrintf("VRead: fseek error\r\n");

@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "platform/core/file_io.h"
 #include "platform/core/handles.h"
@@ -37,10 +38,19 @@ constexpr int kTiffErrLock = 1002;
 constexpr int kTiffErrLzwData = 2001;
 constexpr int kTiffErrLzwNoClear = 2002;
 
-// Where every read goes through. dlWhere 1 = a file, the only kind.
+// Bytes of the stream read ahead in one piece (the directory), so that its many small
+// reads need no file access: data holds what the file gave from position start on.
+struct TiffReadAhead {
+  std::uint32_t start = 0;
+  std::vector<std::uint8_t> data;
+};
+
+// Where every read goes through. dlWhere 1 = a file, the only kind. A read that lies inside
+// the read-ahead (when there is one) is served from it, with the same result as the file.
 struct TiffSource {
   std::uint16_t dlWhere = 1;
   FileHandle file = kNoFile;
+  const TiffReadAhead* ahead = nullptr;
 };
 
 // Bytes in front of the byte-order mark; every position read is shifted by it.
