@@ -25,12 +25,15 @@ MemHandle PackedDibFromBmpBytes(std::span<const std::uint8_t> file) {
       rows > file.size() - bitsOffset)
     return 0;
   const std::uint64_t total = kInfoHeaderSize + table + rows;
-  if (total > MemLimit()) return 0;
+  if (total > MemLimit() || rows > 0xFFFFFFFFu) return 0;
 
   MemHandle dib = MemAlloc(static_cast<std::size_t>(total));
   if (!dib) return 0;
   std::span<std::uint8_t> out = MemLock(dib);
   std::memcpy(out.data(), infoBytes.data(), kInfoHeaderSize + table);
   std::memcpy(out.data() + kInfoHeaderSize + table, file.data() + bitsOffset, rows);
+  // The block holds exactly the rows, whatever size the file's header claimed.
+  h.biSizeImage = static_cast<std::uint32_t>(rows);
+  WriteInfoHeader(out, h);
   return dib;
 }

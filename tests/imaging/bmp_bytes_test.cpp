@@ -42,6 +42,19 @@ TEST(PackedDibFromBmpBytes, ProgramPicturesMatchImageMagick) {
   }
 }
 
+TEST(PackedDibFromBmpBytes, SizeFieldDescribesTheRowsKept) {
+  std::vector<std::uint8_t> bytes = ReadPicture("zulinfo.bmp");
+  ASSERT_GT(bytes.size(), 54u);
+  for (std::uint32_t claimed : {0u, 5u, 99999999u}) {
+    PutU32LE(bytes.data() + 34, claimed);
+    ScopedMem dib(PackedDibFromBmpBytes(bytes));
+    ASSERT_NE(dib.get(), 0u) << claimed;
+    BitmapInfoHeader h = ReadInfoHeader(MemLock(dib.get()));
+    EXPECT_EQ(h.biSizeImage, DibRowStride(281, 8) * 144) << claimed;
+    EXPECT_EQ(MemSize(dib.get()), 40 + 256 * 4 + h.biSizeImage) << claimed;
+  }
+}
+
 TEST(PackedDibFromBmpBytes, RefusesDamagedFiles) {
   const std::vector<std::uint8_t> good = ReadPicture("zulinfo.bmp");
   ASSERT_GT(good.size(), 1078u);
