@@ -364,8 +364,11 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
       return 0;
 
     case MSG_ACTIVATE:
-      if (wparam) return RealizeForeground(window);
-      return 0;
+      if (!wparam) return 0;
+      // The menu bar's items follow the state at once (a View window that closed gives
+      // them back), not only when a menu opens.
+      InitMenu(window, GetWindowMenu(window));
+      return RealizeForeground(window);
     case MSG_QUERYNEWPALETTE:
       return RealizeForeground(window);
     case MSG_PALETTECHANGED:

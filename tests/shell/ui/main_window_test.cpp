@@ -129,6 +129,18 @@ TEST_F(MainWindowTest, MenuGreysImageCommandsWithoutImage) {
   EXPECT_EQ(gCrops, 0);
 }
 
+TEST_F(MainWindowTest, ViewWindowDisablesTopLevelMenus) {
+  MenuHandle menu = GetWindowMenu(window_);
+  ViewWindow = window_;  // any window stands for an open View window here
+  SendWindowMessage(window_, MSG_INITMENU, WParam(menu), 0);
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    EXPECT_NE(GetMenuItemState(menu, i, BY_POSITION) & (ITEM_GRAYED | ITEM_DISABLED), 0) << i;
+  ViewWindow = 0;
+  SendWindowMessage(window_, MSG_ACTIVATE, 1, 0);
+  for (int i = 0; i < GetMenuItemCount(menu); ++i)
+    EXPECT_EQ(GetMenuItemState(menu, i, BY_POSITION) & (ITEM_GRAYED | ITEM_DISABLED), 0) << i;
+}
+
 TEST_F(MainWindowTest, ExitWithEditedImageAsksOnce) {
   struct Case {
     const char* answer;
