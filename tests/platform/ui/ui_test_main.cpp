@@ -9,6 +9,10 @@
 #include "platform/ui/test_driver.h"
 #include "shell/ui/message_dialogs.h"
 
+// The system's font configuration library keeps a cache it never frees; under the leak
+// checker of sanitizer builds that is not a leak of ours.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   ::testing::InitGoogleTest(&argc, argv);
