@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <QTimer>
 
 #include <vector>
 
@@ -197,6 +198,31 @@ TEST_F(WindowTest, TimerDeliversItsIdUntilKilled) {
   int after = ticks();
   WaitFor([] { return false; }, 50);
   EXPECT_EQ(ticks(), after);
+}
+
+TEST_F(WindowTest, DragLoopTakesTheCaptureWindowsMouseMessages) {
+  ShowAppWindow(window, SHOW_SHOW);
+  SetMouseCapture(window);
+  EXPECT_EQ(GetMouseCapture(), window);
+  WindowHandle w = window;
+  QTimer::singleShot(0, [w] { ClickWindow(w, 5, 6); });
+  gSeen.clear();
+  MouseMessage down, up;
+  ASSERT_TRUE(WaitMouseMessage(&down));
+  ASSERT_TRUE(WaitMouseMessage(&up));
+  EXPECT_EQ(down.message, MSG_LBUTTONDOWN);
+  EXPECT_EQ(down.pos.x, 5);
+  EXPECT_EQ(down.pos.y, 6);
+  EXPECT_EQ(up.message, MSG_LBUTTONUP);
+  for (const Seen& s : gSeen) EXPECT_NE(s.msg, MSG_LBUTTONDOWN);  // taken, not dispatched
+  ReleaseMouseCapture();
+  EXPECT_EQ(GetMouseCapture(), 0u);
+  EXPECT_FALSE(WaitMouseMessage(&down));
+  ClickWindow(window, 1, 2);  // without a capture the window gets its clicks again
+  ASSERT_FALSE(gSeen.empty());
+  bool gotDown = false;
+  for (const Seen& s : gSeen) gotDown = gotDown || (s.msg == MSG_LBUTTONDOWN && s.lparam == PackPoint(1, 2));
+  EXPECT_TRUE(gotDown);
 }
 
 TEST_F(WindowTest, CloseBoxAsksTheProcedureAndDefaultDestroys) {
