@@ -352,3 +352,35 @@ TEST(CatalogCompare, BlankKeysSortFirstAndCaseIsIgnored) {
 }
 
 }  // namespace
+
+namespace {
+
+// Slots of unknown size (0, as other programs may write them) end with the record written
+// into them: a larger rewrite moves the record instead of overwriting the next slot.
+TEST_F(CatalogTest, UnknownSlotSizeIsNotOverwrittenPastItsRecord) {
+  std::vector<std::uint8_t> a = RawRecord("A.BMP", "aa", 0), b = RawRecord("B.BMP", "bb", 20);
+  std::vector<std::uint8_t> data = a;
+  data.insert(data.end(), b.begin(), b.end());
+  WriteData(data);
+  std::vector<std::uint8_t> index = RawEntry("A.BMP", 0, 0, static_cast<std::uint32_t>(a.size()));
+  std::vector<std::uint8_t> eb = RawEntry("B.BMP", static_cast<std::uint32_t>(a.size()), 0, static_cast<std::uint32_t>(b.size()));
+  index.insert(index.end(), eb.begin(), eb.end());
+  WriteIndex(index);
+  Reload();
+  TestRecord bigger{.name = "A.BMP", .description = std::string(200, 'x'), .thumbBytes = 10};
+  ASSERT_EQ(PutRecord(bigger), 1);
+  EXPECT_TRUE(Holds("A.BMP", bigger));
+  TestRecord bStored{.name = "B.BMP", .description = "bb", .thumbBytes = 20};
+  EXPECT_TRUE(Holds("B.BMP", bStored));
+  EXPECT_EQ(GetIndexEntry(FindIndexEntry("A.BMP")).offset, data.size());
+  // The old slot is free with the size its record had.
+  EXPECT_TRUE(IsBlankKey(GetIndexEntry(0).key));
+  EXPECT_EQ(GetIndexEntry(0).slotSize, a.size());
+  // A data file named like an index would be its own index: refused.
+  CloseCatalogFiles(0, 1);
+  SetCatalogPaths(dir_ + "/odd.CIX");
+  EXPECT_EQ(OpenCatalogFiles(), 0);
+  EXPECT_FALSE(FileExists(dir_ + "/odd.CIX"));
+}
+
+}  // namespace
