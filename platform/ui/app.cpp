@@ -17,6 +17,7 @@
 #include "platform/ui/window_records.h"
 
 void InstallTextRenderer();    // text_renderer.cpp
+bool MenuHelpKey(QMenu* menu);  // menus.cpp
 void RegisterControlClasses();  // dialog_controls.cpp
 
 namespace {
@@ -101,8 +102,9 @@ class InputRouter : public QObject {
     if (e->type() != QEvent::KeyPress || !obj->isWidgetType()) return false;
     // A key no accelerator took propagates to parent widgets and is looked up again there,
     // with the same (negative) result.
+    if (auto* menu = qobject_cast<QMenu*>(obj))
+      return static_cast<QKeyEvent*>(e)->key() == Qt::Key_F1 && MenuHelpKey(menu);
     if (!gAccelWindow || !gAccelerators) return false;
-    if (qobject_cast<QMenu*>(obj)) return false;
     if (QApplication::activeModalWidget()) return false;
     WindowHandle target = HandleOfWidget(obj);
     if (gLoopDialog && IsWindowOrDescendant(gLoopDialog, target)) return false;

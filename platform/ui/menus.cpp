@@ -3,7 +3,9 @@
 #include "platform/ui/menus.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -12,6 +14,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/ui/app.h"
 #include "platform/ui/window.h"
 #include "platform/ui/window_records.h"
 
@@ -339,5 +342,36 @@ bool TranslateAcceleratorKey(WindowHandle window, AccelHandle table, int key,
     if (it && (it->flags & (ITEM_GRAYED | ITEM_DISABLED))) return true;
   }
   SendWindowMessage(window, MSG_COMMAND, WParam(command), PackCommand(NOTIFY_ACCELERATOR, 0));
+  return true;
+}
+
+// F1 in an open menu: close the menus and tell the window which item was highlighted.
+bool MenuHelpKey(QMenu* qmenu) {
+  for (auto& [h, m] : Menus()) {
+    if (m->qmenu != qmenu) continue;
+    WindowHandle window = CommandWindow(m.get());
+    if (!window) return false;
+    int id = 0;
+    QAction* active = qmenu->activeAction();
+    for (const MenuItem& it : m->items)
+      if (active && it.action == active && it.kind == MENU_ITEM) id = it.id;
+    while (QWidget* popup = QApplication::activePopupWidget()) popup->close();
+    PostWindowMessage(window, MSG_MENUHELPKEY, WParam(id), 0);
+    return true;
+  }
+  return false;
+}
+
+// Test driver: opens the popup holding item `id` of the window's menu, highlights the item
+// and presses F1 in it, as a user does.
+bool PressHelpKeyInMenu(WindowHandle window, int id) {
+  MenuRecord* owner = nullptr;
+  MenuItem* it = FindItem(GetWindowMenu(window), id, BY_COMMAND, &owner);
+  if (!it || !owner || !owner->qmenu) return false;
+  owner->qmenu->popup(QPoint(0, 0));
+  owner->qmenu->setActiveAction(it->action);
+  QKeyEvent press(QEvent::KeyPress, Qt::Key_F1, Qt::NoModifier);
+  QApplication::sendEvent(owner->qmenu, &press);
+  if (owner->qmenu->isVisible()) owner->qmenu->close();
   return true;
 }

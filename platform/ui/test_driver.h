@@ -57,6 +57,8 @@ std::string SelectedText(WindowHandle dialog, int id);
 // accelerators of the window given to SetTestAccelerators first).
 bool SendKeyToWindow(WindowHandle window, int key, std::uint8_t modifiers = 0);
 void SetTestAccelerators(WindowHandle window, std::uint32_t accelerators);
+// Opens the window's menu at item `id`, highlights it and presses F1 there.
+bool PressHelpKeyInMenu(WindowHandle window, int id);
 bool ClickWindow(WindowHandle window, int x, int y, bool right = false, bool dbl = false);
 // Pixel of the window's picture (client coordinates) as 0x00RRGGBB; 0xFFFFFFFF outside.
 std::uint32_t WindowPixel(WindowHandle window, int x, int y);

@@ -66,6 +66,10 @@ constexpr std::uint32_t MSG_HSCROLL = 0x0114;
 constexpr std::uint32_t MSG_VSCROLL = 0x0115;
 // A menu of the window is about to open. wparam: the window's MenuHandle.
 constexpr std::uint32_t MSG_INITMENU = 0x0116;
+// F1 was pressed while a menu of the window was open; the menu has been closed. wparam: the
+// command id of the highlighted item (0 when a popup title or nothing was highlighted).
+// Posted, so it arrives after the menu is gone.
+constexpr std::uint32_t MSG_MENUHELPKEY = 0x0121;
 // A control asks its dialog (or parent) for colours before it paints.
 // wparam: CtlColorRequest*; lparam: PackCommand(control type CTLCOLOR_..., control window).
 // Return a brush (its colour fills the control's background) and set the request's

@@ -39,11 +39,13 @@ struct Cmd {
 std::vector<Cmd> gCommands;
 std::vector<int> gKeys;
 int gInitMenus = 0;
+std::vector<int> gMenuHelp;
 
 MsgResult MenuProc(WindowHandle w, std::uint32_t msg, WParam wp, LParam lp) {
   if (msg == MSG_COMMAND) gCommands.push_back({int(wp), CommandCode(lp)});
   if (msg == MSG_INITMENU) ++gInitMenus;
   if (msg == MSG_KEYDOWN) gKeys.push_back(int(wp));
+  if (msg == MSG_MENUHELPKEY) gMenuHelp.push_back(int(wp));
   return DefaultWindowProc(w, msg, wp, lp);
 }
 
@@ -125,6 +127,15 @@ TEST_F(MenuTest, ChoosingAnItemPreparesTheMenuAndSendsEnabledCommandsOnly) {
   EXPECT_TRUE(ChooseMenuItem(window, 30));   // directly on the bar
   ASSERT_EQ(gCommands.size(), 1u);
   EXPECT_EQ(gCommands[0].id, 30);
+}
+
+TEST_F(MenuTest, HelpKeyInAnOpenMenuNamesTheHighlightedItem) {
+  gMenuHelp.clear();
+  ASSERT_TRUE(PressHelpKeyInMenu(window, 10));
+  EXPECT_TRUE(gMenuHelp.empty());  // posted: it comes once the menu is gone
+  ProcessPendingMessages();
+  EXPECT_EQ(gMenuHelp, std::vector<int>{10});
+  EXPECT_TRUE(gCommands.empty());  // the item itself is not chosen
 }
 
 TEST_F(MenuTest, AcceleratorsTurnKeysIntoCommands) {
