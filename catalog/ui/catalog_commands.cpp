@@ -1,0 +1,25 @@
+#include "catalog/ui/catalog_commands.h"
+
+#include "catalog/rebuild_index.h"
+#include "catalog/ui/options_dialog.h"
+#include "catalog/ui/select_catalog_dialog.h"
+#include "shell/ui/command_actions.h"
+
+int SelectCatalogCommand(WindowHandle window, LParam) {
+  // After a completed action the slide view, when open, shows the catalog now current.
+  if (RunSelectCatalog(window) == 1 && Hooks.slideViewActive && Hooks.slideViewActive()) {
+    if (Hooks.closeSlides) Hooks.closeSlides();
+    if (Hooks.openSlides) Hooks.openSlides(window, true);
+  }
+  return 1;
+}
+
+int OptionsCommand(WindowHandle window, LParam) {
+  RunOptionsDialog(window);
+  return 1;
+}
+
+int RebuildIndexCommand(WindowHandle window, LParam) {
+  RebuildIndex(window);
+  return 1;
+}
