@@ -436,6 +436,12 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
     case MSG_INITMENU:
       InitMenu(window, static_cast<MenuHandle>(wparam));
       return 0;
+    case MSG_MENUHELPKEY:
+      // F1 on a highlighted menu item: the item is chosen in help mode, so its topic shows
+      // instead of the command being carried out.
+      SetHelpMode(true);
+      if (wparam) DispatchCommand(window, static_cast<int>(wparam), 0);
+      return 0;
 
     case MSG_COMMAND:
       return DispatchCommand(window, static_cast<int>(wparam), lparam);

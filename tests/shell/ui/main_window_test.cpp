@@ -221,6 +221,15 @@ TEST_F(MainWindowTest, ContextHelpShowsTopicInsteadOfCommand) {
   EXPECT_TRUE(Selection.empty());
 }
 
+TEST_F(MainWindowTest, F1OnHighlightedMenuItemShowsItsTopic) {
+  ASSERT_TRUE(PressHelpKeyInMenu(window_, CMD_EXIT));
+  ProcessPendingMessages();
+  EXPECT_NE(CurrentHelpTopic().find("200.html"), std::string::npos) << CurrentHelpTopic();
+  EXPECT_TRUE(IsAppWindow(window_)) << "the program keeps running";
+  EXPECT_EQ(gLoopEnds, 0);
+  EXPECT_EQ(HelpMode, 0);
+}
+
 TEST_F(MainWindowTest, HelpMenuAboutAndTechInfo) {
   struct Topic {
     int command;
