@@ -2,6 +2,8 @@
 
 #include <map>
 
+#include "catalog/ui/catalog_commands.h"
+#include "formats/ui/gif_play_window.h"
 #include "formats/ui/load_image_file.h"
 #include "shell/command_ids.h"
 #include "shell/ui/file_dialog.h"
@@ -9,6 +11,21 @@
 ShellHooks Hooks;
 
 namespace {
+// GIF playback: the timer advances it; a click or key advances it when the current frame
+// waits for input or single-step play is on.
+void GifPlaybackInput(WindowHandle window, std::uint32_t message, WParam) {
+  if (message == MSG_TIMER)
+    GifPlayStep(window, false);
+  else
+    GifPlayOnInput(window);
+}
+
+int PlayImageCommand(WindowHandle window, LParam) { return GifPlayImage(window); }
+int SetPlayRateCommand(WindowHandle window, LParam) {
+  RunPlayDelayDialog(window);
+  return 1;
+}
+
 std::map<int, CommandAction>& Table() {
   static std::map<int, CommandAction> table;
   return table;
@@ -33,4 +50,12 @@ void RegisterProgramParts() {
   Hooks.loadImageFile = LoadImageFile;
   Hooks.chooseImageToOpen = ChooseImageToOpen;
   SetCommandAction(CMD_SAVE, SaveImageCommand);
+
+  SetCommandAction(CMD_SELECT_CATALOG, SelectCatalogCommand);
+  SetCommandAction(CMD_DEFAULT_OPTIONS, OptionsCommand);
+  SetCommandAction(CMD_REBUILD_INDEX, RebuildIndexCommand);
+
+  Hooks.gifPlaybackInput = GifPlaybackInput;
+  SetCommandAction(CMD_PLAY_IMAGE, PlayImageCommand);
+  SetCommandAction(CMD_SET_PLAY_RATE, SetPlayRateCommand);
 }
