@@ -84,14 +84,26 @@ bool ReadPnm(const std::string& path, RgbImage& out) {
       int r = 0, g = 0, b = 0;
       std::string t;
       switch (kind) {
-        case '1': if (!NextToken(in, t)) return false; r = g = b = (t == "1") ? 0 : 255; break;
-        case '4': r = g = b = (bits[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255; break;
-        case '2': if (!NextToken(in, t)) return false; r = g = b = scale(std::stoi(t)); break;
-        case '3':
-          if (!NextToken(in, t)) return false; r = scale(std::stoi(t));
-          if (!NextToken(in, t)) return false; g = scale(std::stoi(t));
-          if (!NextToken(in, t)) return false; b = scale(std::stoi(t));
+        case '1':
+          if (!NextToken(in, t)) return false;
+          r = g = b = (t == "1") ? 0 : 255;
           break;
+        case '4': r = g = b = (bits[x / 8] >> (7 - x % 8)) & 1 ? 0 : 255; break;
+        case '2':
+          if (!NextToken(in, t)) return false;
+          r = g = b = scale(std::stoi(t));
+          break;
+        case '3': {
+          int v[3];
+          for (int& c : v) {
+            if (!NextToken(in, t)) return false;
+            c = scale(std::stoi(t));
+          }
+          r = v[0];
+          g = v[1];
+          b = v[2];
+          break;
+        }
         case '5': { int v; if (!readBinSample(v)) return false; r = g = b = scale(v); break; }
         case '6': {
           int vr, vg, vb;
