@@ -19,8 +19,7 @@ height="${HEIGHT:-3000}"
 source bench/bench_common.sh
 require_tools "$cli" "$im" "$py" /usr/bin/time
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_workdir
 
 # Inputs: smooth gradients with detail (24-bit), and horizontal bands of 200 colours with
 # short noisy stretches (8-bit, run-length friendly but not trivial).

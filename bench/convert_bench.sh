@@ -17,12 +17,10 @@ py=/usr/bin/python3
 runs="${RUNS:-3}"
 width="${WIDTH:-4000}"
 height="${HEIGHT:-3000}"
-for tool in "$cli" "$im" "$py" /usr/bin/time; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
-done
+source bench/bench_common.sh
+require_tools "$cli" "$im" "$py" /usr/bin/time
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_workdir
 
 # A photo-like 24-bit picture: smooth gradients with noise, so most pixels differ.
 "$py" - "$work" "$width" "$height" <<'PY'
@@ -34,20 +32,6 @@ g = Image.linear_gradient("L").resize((w, h))
 b = Image.effect_noise((w, h), 40)
 Image.merge("RGB", (r, g, b)).save(out + "/rgb24.bmp")
 PY
-
-measure() {
-  local best="" peak=0 t m
-  for _ in $(seq "$runs"); do
-    local t0=$EPOCHREALTIME
-    /usr/bin/time -f "%M" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
-      echo "failed: $*" >&2; cat "$work/err.txt" >&2; echo "nan 0"; return; }
-    t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $t0}")
-    read -r m < "$work/time.txt"
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-    [ "$m" -gt "$peak" ] && peak=$m
-  done
-  echo "$best $peak"
-}
 
 src="$work/rgb24.bmp"
 pyq='import sys; from PIL import Image; Image.open(sys.argv[1]).quantize(int(sys.argv[3])).save(sys.argv[2], "BMP")'

@@ -20,12 +20,10 @@ runs="${RUNS:-3}"
 width="${WIDTH:-4000}"
 height="${HEIGHT:-3000}"
 frames="${FRAMES:-300}"
-for tool in "$cli" "$im" "$py" /usr/bin/time /usr/bin/gif2rgb /usr/bin/giftool; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
-done
+source bench/bench_common.sh
+require_tools "$cli" "$im" "$py" /usr/bin/time /usr/bin/gif2rgb /usr/bin/giftool
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_workdir
 
 "$py" - "$work" "$width" "$height" "$frames" <<'PY'
 import sys
@@ -54,24 +52,6 @@ seq[0].save(out + "/anim.gif", save_all=True, append_images=seq[1:], duration=40
             optimize=False, disposal=1)
 PY
 
-# measure COMMAND...: best wall seconds, best CPU seconds (user + system) and peak KB over
-# $runs runs -> "secs cpu kb". On a busy machine the CPU time is the steadier figure.
-measure() {
-  local best="" bestcpu="" peak=0 t m u sy c
-  for _ in $(seq "$runs"); do
-    local t0=$EPOCHREALTIME
-    /usr/bin/time -f "%M %U %S" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
-      echo "failed: $*" >&2; cat "$work/err.txt" >&2; echo "nan nan 0"; return; }
-    t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $t0}")
-    read -r m u sy < "$work/time.txt"
-    c=$(awk "BEGIN{printf \"%.2f\", $u + $sy}")
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-    if [ -z "$bestcpu" ] || awk "BEGIN{exit !($c < $bestcpu)}"; then bestcpu=$c; fi
-    [ "$m" -gt "$peak" ] && peak=$m
-  done
-  echo "$best $bestcpu $peak"
-}
-
 pyload='import sys
 from PIL import Image, ImageSequence
 for f in ImageSequence.Iterator(Image.open(sys.argv[1])): f.load()'
@@ -86,20 +66,20 @@ for input in big8 anim; do
     refs=(magick pillow giflib)
     case "$task" in
       load)
-        ours=(measure "$cli" info "$src")
-        giflib=(measure /usr/bin/gif2rgb -1 -o /dev/null "$src")
-        magick=(measure "$im" "$src" null:)
-        pillow=(measure "$py" -c "$pyload" "$src") ;;
+        ours=(measure_wall_cpu "$cli" info "$src")
+        giflib=(measure_wall_cpu /usr/bin/gif2rgb -1 -o /dev/null "$src")
+        magick=(measure_wall_cpu "$im" "$src" null:)
+        pillow=(measure_wall_cpu "$py" -c "$pyload" "$src") ;;
       gif-gif)
-        ours=(measure "$cli" convert "$src" "$work/out.gif" --format gif --depth 8)
-        giflib=(measure sh -c '/usr/bin/giftool < "$0" > "$1"' "$src" "$work/out2.gif")
-        magick=(measure "$im" "$src" "$work/out3.gif")
-        pillow=(measure "$py" -c "$pysave" "$src" "$work/out4.gif") ;;
+        ours=(measure_wall_cpu "$cli" convert "$src" "$work/out.gif" --format gif --depth 8)
+        giflib=(measure_wall_cpu sh -c '/usr/bin/giftool < "$0" > "$1"' "$src" "$work/out2.gif")
+        magick=(measure_wall_cpu "$im" "$src" "$work/out3.gif")
+        pillow=(measure_wall_cpu "$py" -c "$pysave" "$src" "$work/out4.gif") ;;
       bmp-gif)
         refs=(magick pillow)
-        ours=(measure "$cli" convert "$work/$input.bmp" "$work/out.gif" --format gif --depth 8)
-        magick=(measure "$im" "$work/$input.bmp" "$work/out3.gif")
-        pillow=(measure "$py" -c "$pysave" "$work/$input.bmp" "$work/out4.gif") ;;
+        ours=(measure_wall_cpu "$cli" convert "$work/$input.bmp" "$work/out.gif" --format gif --depth 8)
+        magick=(measure_wall_cpu "$im" "$work/$input.bmp" "$work/out3.gif")
+        pillow=(measure_wall_cpu "$py" -c "$pysave" "$work/$input.bmp" "$work/out4.gif") ;;
     esac
     read -r ot oc om < <("${ours[@]}")
     printf "%-6s %-8s %-11s %8s %8s %9.1f %9s %9s\n" "$input" "$task" ours "$ot" "$oc" "$(awk "BEGIN{print $om/1024}")" "-" "-"

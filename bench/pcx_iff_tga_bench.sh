@@ -23,13 +23,9 @@ py=/usr/bin/python3
 runs="${RUNS:-3}"
 width="${WIDTH:-4000}"
 height="${HEIGHT:-3000}"
-for tool in "$cli" "$im" "$py" /usr/bin/time /usr/bin/pcxtoppm /usr/bin/tgatoppm /usr/bin/ilbmtoppm /usr/bin/ppmtoilbm; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
-done
-
-perf=$(command -v perf || true)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+source bench/bench_common.sh
+require_tools "$cli" "$im" "$py" /usr/bin/time /usr/bin/pcxtoppm /usr/bin/tgatoppm /usr/bin/ilbmtoppm /usr/bin/ppmtoilbm
+bench_workdir
 
 "$py" - "$work" "$width" "$height" <<'PY'
 import sys
@@ -51,28 +47,6 @@ PY
 /usr/bin/ppmtoilbm -compress -maxplanes 8 "$work/pal.ppm" > "$work/pal8.lbm" 2>/dev/null
 /usr/bin/ppmtoilbm -compress -24if "$work/rgb.ppm" > "$work/rgb24.lbm" 2>/dev/null
 
-# Best seconds (processor, or wall with WALL=1) over $runs runs, or "-" when the command fails.
-measure() {
-  local best="" t u s
-  for _ in $(seq "$runs"); do
-    local t0=$EPOCHREALTIME
-    if [ -n "$perf" ]; then
-      "$perf" stat -x, -e task-clock -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "-"; return; }
-    else
-      /usr/bin/time -f "%U %S" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || { echo "-"; return; }
-    fi
-    if [ "${WALL:-0}" = 1 ]; then
-      t=$(awk "BEGIN{printf \"%.3f\", $EPOCHREALTIME - $t0}")
-    elif [ -n "$perf" ]; then
-      t=$(awk -F, '/task-clock/ {printf "%.3f", $1 / 1000}' "$work/time.txt")
-    else
-      read -r u s < "$work/time.txt"
-      t=$(awk "BEGIN{printf \"%.3f\", $u + $s}")
-    fi
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-  done
-  echo "$best"
-}
 ratio() {
   if [ "$1" = "-" ]; then echo "-"; else awk "BEGIN{ if ($2 > 0) printf \"%.2f\", $1 / $2; else print \"inf\" }"; fi
 }
@@ -86,11 +60,11 @@ for f in pal8.pcx rgb24.pcx pal8-rle.tga rgb24-raw.tga rgb24-rle.tga pal8.lbm rg
     *.tga) net=/usr/bin/tgatoppm ;;
     *.lbm) net=/usr/bin/ilbmtoppm ;;
   esac
-  ours=$(measure "$cli" info "$src")
+  ours=$(measure_processor "$cli" info "$src")
   [ "$ours" = "-" ] && { echo "kavelund-cli failed on $f" >&2; cat "$work/err.txt" >&2; exit 1; }
-  netpbm=$(measure "$net" "$src")
-  magick=$(measure "$im" "$src" null:)
-  pillow=$(measure "$py" -c "$pyload" "$src")
+  netpbm=$(measure_processor "$net" "$src")
+  magick=$(measure_processor "$im" "$src" null:)
+  pillow=$(measure_processor "$py" -c "$pyload" "$src")
   size=$(awk "BEGIN{printf \"%.1f\", $(stat -c %s "$src") / 1048576}")
   printf "%-16s %10s %8s %8s %8s %8s %8s %8s %8s\n" "$f" "$size" "$ours" "$netpbm" "$magick" "$pillow" \
     "$(ratio "$netpbm" "$ours")" "$(ratio "$magick" "$ours")" "$(ratio "$pillow" "$ours")"

@@ -19,12 +19,10 @@ py=/usr/bin/python3
 runs="${RUNS:-3}"
 width="${WIDTH:-4000}"
 height="${HEIGHT:-3000}"
-for tool in "$cli" "$im" "$py" /usr/bin/time /usr/bin/tiffcp /usr/bin/tiff2rgba; do
-  [ -x "$tool" ] || { echo "missing $tool" >&2; exit 1; }
-done
+source bench/bench_common.sh
+require_tools "$cli" "$im" "$py" /usr/bin/time /usr/bin/tiffcp /usr/bin/tiff2rgba
 
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+bench_workdir
 
 "$py" - "$work" "$width" "$height" <<'PY'
 import sys
@@ -43,33 +41,19 @@ for src in rgb grey; do
   tiffcp -c packbits -r 64 "$work/$src.tif" "$work/$src-packbits.tif"
 done
 
-# measure COMMAND...: "cpu wall", the best of each over $runs runs
-measure() {
-  local best="" bestwall="" t w u s
-  for _ in $(seq "$runs"); do
-    /usr/bin/time -f "%e %U %S" -o "$work/time.txt" "$@" >/dev/null 2>"$work/err.txt" || {
-      echo "failed: $*" >&2; cat "$work/err.txt" >&2; echo "nan nan"; return; }
-    read -r w u s < "$work/time.txt"
-    t=$(awk "BEGIN{print $u + $s}")
-    if [ -z "$best" ] || awk "BEGIN{exit !($t < $best)}"; then best=$t; fi
-    if [ -z "$bestwall" ] || awk "BEGIN{exit !($w < $bestwall)}"; then bestwall=$w; fi
-  done
-  echo "$best $bestwall"
-}
-
 printf "%-16s %7s %-10s %8s %8s %9s\n" input MB tool cpu_s wall_s "ref/ours"
 for src in rgb grey; do
   for comp in none lzw lzw2 packbits; do
     f="$work/$src-$comp.tif"
     mb=$(awk "BEGIN{printf \"%.1f\", $(stat -c %s "$f")/1048576}")
-    read -r ours ourswall < <(measure "$cli" info "$f")
+    read -r ours ourswall < <(measure_cpu "$cli" info "$f")
     printf "%-16s %7s %-10s %8s %8s %9s\n" "$src-$comp" "$mb" ours "$ours" "$ourswall" "-"
     for ref in tiffcp tiff2rgba magick pillow; do
       case "$ref" in
-        tiffcp) read -r t tw < <(measure /usr/bin/tiffcp -c none "$f" "$work/out.tif") ;;
-        tiff2rgba) read -r t tw < <(measure /usr/bin/tiff2rgba "$f" "$work/out.tif") ;;
-        magick) read -r t tw < <(measure "$im" "$f" null:) ;;
-        pillow) read -r t tw < <(measure "$py" -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).load()' "$f") ;;
+        tiffcp) read -r t tw < <(measure_cpu /usr/bin/tiffcp -c none "$f" "$work/out.tif") ;;
+        tiff2rgba) read -r t tw < <(measure_cpu /usr/bin/tiff2rgba "$f" "$work/out.tif") ;;
+        magick) read -r t tw < <(measure_cpu "$im" "$f" null:) ;;
+        pillow) read -r t tw < <(measure_cpu "$py" -c 'import sys; from PIL import Image; Image.open(sys.argv[1]).load()' "$f") ;;
       esac
       ratio=$(awk "BEGIN{ if ($ours > 0) printf \"%.2f\", $t / $ours; else print \"inf\" }")
       printf "%-16s %7s %-10s %8s %8s %9s\n" "$src-$comp" "" "$ref" "$t" "$tw" "$ratio"
