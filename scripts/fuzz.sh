@@ -9,8 +9,11 @@ CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWit
 cmake --build build-fuzz --target "$name" -j"$(nproc)"
 seeds=$(mktemp -d)
 while read -r line; do
-  case "$line" in ""|"#"*|ext:*) continue;; esac
-  cp -r "../shared/corpus/$line" "$seeds/" 2>/dev/null || true
+  case "$line" in
+    ""|"#"*|ext:*) continue;;
+    src:*) cp -r "fuzz/${line#src:}" "$seeds/" 2>/dev/null || true;;
+    *) cp -r "../shared/corpus/$line" "$seeds/" 2>/dev/null || true;;
+  esac
 done < "fuzz/$name.seeds"
 mkdir -p fuzz/corpus-out/"$name"
 ./build-fuzz/fuzz/"$name" -max_total_time="$secs" -rss_limit_mb=2048 fuzz/corpus-out/"$name" "$seeds"
