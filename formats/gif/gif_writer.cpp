@@ -143,13 +143,8 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   const std::uint64_t stride = DibRowStride(h.biWidth, bits);
   if (!bitsOffset || bitsOffset + stride * std::uint64_t(h.biHeight) > block.size()) return 0;
 
-  ScopedFile file(FileCreate(fileName));
+  OutputFile file(fileName);
   if (!file.ok()) return 0;
-  auto fail = [&]() {
-    file.close();
-    FileDelete(fileName);
-    return 0;
-  };
 
   SetFormatName("GIF87a");
   StatusShowFormat(dib);
@@ -184,8 +179,7 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   head.u8(0);
   const int m = bits == 1 ? 2 : bits;
   head.u8(std::uint8_t(m));
-  if (FileWrite(file.get(), head.data().data(), head.data().size()) != static_cast<long long>(head.data().size()))
-    return fail();
+  if (!file.write(head.data().data(), head.data().size())) return 0;
 
   auto enc = std::make_unique<GifEncoder>();
   std::memset(enc->slotKey, 0, sizeof enc->slotKey);
@@ -198,7 +192,8 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   const int width = h.biWidth, height = h.biHeight;
   for (int r = 0; r < height; ++r) {
     if (r > 0 && !StatusProgress(std::uint32_t(r), std::uint32_t(height))) {
-      return 0;  // cancelled: the file is closed as it is
+      file.keep();  // cancelled: the file is closed as it is
+      return 0;
     }
     const std::uint8_t* row = block.data() + bitsOffset + stride * std::uint64_t(height - 1 - r);
     for (int x = 0; x < width; ++x) {
@@ -210,7 +205,7 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
       }
       EncodePixel(*enc, prefix, c);
     }
-    if (enc->writeFailed) return fail();
+    if (enc->writeFailed) return 0;
   }
   enc->PutCode(prefix);
   enc->PutCode(enc->endCode);
@@ -219,8 +214,8 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   enc->out.push_back(0);
   enc->out.push_back(';');
   enc->Flush();
-  if (enc->writeFailed) return fail();
-  file.close();
+  if (enc->writeFailed) return 0;
+  file.keep();
   SetFormatName("GIF87a");
   return 1;
 }

@@ -39,15 +39,10 @@ int IffWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
   std::uint64_t formLength = 4 + (8 + 20) + cmapChunk + 8 + bodyLength;
   if (formLength > 0xFFFFFFFFull) return 0;
 
-  ScopedFile file(FileCreate(fileName));
+  OutputFile file(fileName);
   if (!file.ok()) return 0;
   SetFormatName("IFF");
   StatusShowFormat(dib);
-  auto fail = [&]() {
-    file.close();
-    FileDelete(fileName);
-    return 0;
-  };
 
   ByteWriter w;
   PutId(w, "FORM");
@@ -81,11 +76,6 @@ int IffWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
   w.u32be(std::uint32_t(bodyLength));
 
   std::vector<std::uint8_t>& out = w.data();
-  auto flush = [&]() {
-    bool ok = FileWrite(file.get(), out.data(), out.size()) == static_cast<long long>(out.size());
-    out.clear();
-    return ok;
-  };
   for (std::uint32_t r = 0; r < height; ++r) {
     const std::uint8_t* row = src.rows + std::size_t(height - 1 - r) * src.stride;
     for (int k = 0; k < 8; ++k) {
@@ -95,12 +85,14 @@ int IffWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
       for (std::size_t x = 0; x < width; ++x)
         if (row[x] & (1 << k)) plane[x / 8] |= std::uint8_t(0x80 >> (x % 8));
     }
-    if (out.size() >= kFlushSize && !flush()) return fail();
+    if (out.size() >= kFlushSize && !file.flush(out)) return 0;
     if (!StatusProgress(r, height)) {
-      flush();
+      file.flush(out);
+      file.keep();
       return 0;
     }
   }
-  if (!flush()) return fail();
+  if (!file.flush(out)) return 0;
+  file.keep();
   return 1;
 }

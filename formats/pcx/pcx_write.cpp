@@ -30,11 +30,6 @@ void EmitRun(std::vector<std::uint8_t>& out, unsigned count, std::uint8_t value)
   }
 }
 
-bool Flush(FileHandle file, std::vector<std::uint8_t>& out) {
-  bool ok = FileWrite(file, out.data(), out.size()) == static_cast<long long>(out.size());
-  out.clear();
-  return ok;
-}
 
 }  // namespace
 
@@ -66,7 +61,7 @@ int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   if (bytesPerLine > 0xFFFF) return 0;
 
   std::vector<PaletteEntry> colours = WriterColours(dib);
-  ScopedFile file(FileCreate(fileName));
+  OutputFile file(fileName);
   if (!file.ok()) return 0;
   SetFormatName("PCX");
   StatusShowFormat(dib);
@@ -91,21 +86,17 @@ int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   out[65] = 1;
   PutU16LE(&out[66], std::uint16_t(bytesPerLine));
 
-  auto fail = [&]() {
-    file.close();
-    FileDelete(fileName);
-    return 0;
-  };
-  if (!Flush(file.get(), out)) return fail();
+  if (!file.flush(out)) return 0;
 
   std::uint32_t height = std::uint32_t(bi.biHeight);
   for (std::uint32_t j = 0; j < height; ++j) {
     const std::uint8_t* row = src.rows + std::size_t(height - 1 - j) * src.stride;
     if (compress) PcxEncodeLine(row, bytesPerLine, out);
     else out.insert(out.end(), row, row + bytesPerLine);
-    if (out.size() >= kFlushSize && !Flush(file.get(), out)) return fail();
+    if (out.size() >= kFlushSize && !file.flush(out)) return 0;
     if (!StatusProgress(j, height)) {
-      Flush(file.get(), out);
+      file.flush(out);
+      file.keep();
       return 0;
     }
   }
@@ -117,6 +108,7 @@ int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
       out.push_back(e.blue);
     }
   }
-  if (!Flush(file.get(), out)) return fail();
+  if (!file.flush(out)) return 0;
+  file.keep();
   return 1;
 }

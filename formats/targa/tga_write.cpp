@@ -37,11 +37,6 @@ void EmitRun(std::vector<std::uint8_t>& out, const std::uint8_t* value, std::siz
   out.insert(out.end(), value, value + pixelBytes);
 }
 
-bool Flush(FileHandle file, std::vector<std::uint8_t>& out) {
-  bool ok = FileWrite(file, out.data(), out.size()) == static_cast<long long>(out.size());
-  out.clear();
-  return ok;
-}
 
 }  // namespace
 
@@ -89,13 +84,8 @@ int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   std::vector<PaletteEntry> colours;
   if (bits != 24) colours = WriterColours(dib);
   if (colours.size() > 65535) colours.resize(65535);
-  ScopedFile file(FileCreate(fileName));
+  OutputFile file(fileName);
   if (!file.ok()) return 0;
-  auto fail = [&]() {
-    file.close();
-    FileDelete(fileName);
-    return 0;
-  };
 
   bool compress = (saveFlags & SF_COMPRESS) != 0;
   int depth = bits == 1 ? 8 : bits;
@@ -110,7 +100,7 @@ int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   PutU16LE(&out[14], std::uint16_t(bi.biHeight));
   out[16] = std::uint8_t(depth);
   out.insert(out.end(), kImageId, kImageId + sizeof kImageId);
-  if (!Flush(file.get(), out)) return fail();
+  if (!file.flush(out)) return 0;
   char name[8];
   std::snprintf(name, sizeof name, "TGA-%d", type);
   SetFormatName(name);
@@ -135,12 +125,14 @@ int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
     }
     if (compress) TgaEncodeRow(row, rowBytes / pixelBytes, pixelBytes, out);
     else out.insert(out.end(), row, row + rowBytes);
-    if (out.size() >= kFlushSize && !Flush(file.get(), out)) return fail();
+    if (out.size() >= kFlushSize && !file.flush(out)) return 0;
     if (!StatusProgress(r, height)) {
-      Flush(file.get(), out);
+      file.flush(out);
+      file.keep();
       return 0;
     }
   }
-  if (!Flush(file.get(), out)) return fail();
+  if (!file.flush(out)) return 0;
+  file.keep();
   return 1;
 }

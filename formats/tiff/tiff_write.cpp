@@ -71,13 +71,8 @@ int TiffWrite(const std::string& fileName, MemHandle dib) {
     }
   }
 
-  ScopedFile file(FileCreate(fileName));
+  OutputFile file(fileName);
   if (!file.ok()) return 0;
-  auto fail = [&]() {
-    file.close();
-    FileDelete(fileName);
-    return 0;
-  };
 
   std::uint8_t head[kPixelsPos] = {};
   head[0] = 'I';
@@ -100,7 +95,7 @@ int TiffWrite(const std::string& fileName, MemHandle dib) {
   PutU16LE(head + kBitsPerSamplePos, 8);
   PutU16LE(head + kBitsPerSamplePos + 2, 8);
   PutU16LE(head + kBitsPerSamplePos + 4, 8);
-  if (FileWrite(file.get(), head, sizeof head) != static_cast<long long>(sizeof head)) return fail();
+  if (!file.write(head, sizeof head)) return 0;
 
   std::vector<std::uint8_t> row(std::size_t(W) * 3);
   for (std::uint32_t j = 0; j < H; ++j) {
@@ -123,8 +118,9 @@ int TiffWrite(const std::string& fileName, MemHandle dib) {
       }
       std::memcpy(out, palette + index * 3, 3);
     }
-    if (FileWrite(file.get(), row.data(), row.size()) != static_cast<long long>(row.size())) return fail();
+    if (!file.write(row.data(), row.size())) return 0;
     StatusProgress(j, H);
   }
+  file.keep();
   return 1;
 }

@@ -111,3 +111,21 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data)
   if (!f.ok()) return false;
   return FileWrite(f.get(), data.data(), data.size()) == static_cast<long long>(data.size());
 }
+
+OutputFile::OutputFile(const std::string& path) : path_(path), file_(FileCreate(path)) {}
+
+OutputFile::~OutputFile() {
+  if (file_ == kNoFile) return;
+  FileClose(file_);
+  if (!keep_ && FileExists(path_)) FileDelete(path_);
+}
+
+bool OutputFile::write(const void* data, std::size_t count) {
+  return FileWrite(file_, data, count) == static_cast<long long>(count);
+}
+
+bool OutputFile::flush(std::vector<std::uint8_t>& buffer) {
+  bool written = write(buffer.data(), buffer.size());
+  buffer.clear();
+  return written;
+}

@@ -33,6 +33,31 @@ std::string FileFullName(const std::string& path);  // absolute, normalised; pat
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data);
 
+// The file a writer makes. It is created (or truncated) when the object is made; unless the
+// writer calls keep(), the file is closed and removed when the object goes away, so a writer
+// that fails part-way leaves no half-written file behind. Only a regular file is removed: a
+// device or other special file named as the target is never unlinked.
+class OutputFile {
+ public:
+  explicit OutputFile(const std::string& path);
+  ~OutputFile();
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+  bool ok() const { return file_ != kNoFile; }
+  FileHandle get() const { return file_; }
+  // Writes all of data; false on a short write or an error.
+  bool write(const void* data, std::size_t count);
+  // Writes the buffered bytes and empties the buffer; false when they were not all written.
+  bool flush(std::vector<std::uint8_t>& buffer);
+  // The file stays as it is now (the writer finished, or stopped on purpose).
+  void keep() { keep_ = true; }
+
+ private:
+  std::string path_;
+  FileHandle file_;
+  bool keep_ = false;
+};
+
 // Closes its file when the scope ends, on every path.
 class ScopedFile {
  public:
