@@ -7,9 +7,12 @@ PACKAGES=(
   qt6-base-dev qt6-base-dev-tools libgl-dev
   libgtest-dev libgmock-dev
   fonts-dejavu-core
-  xvfb xauth
+  xvfb xauth openbox xdotool xclip x11-utils
   imagemagick netpbm libtiff-tools giflib-tools python3 python3-pil
-  time
+  time ccache
+  libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
+  cups printer-driver-cups-pdf poppler-utils
+  desktop-file-utils libxml2-utils
 )
 
 missing=()
