@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/dialogs.h"  // tests read controls with GetDialogItemText and the like
 #include "platform/ui/window_messages.h"
@@ -51,6 +52,12 @@ bool SelectListItem(WindowHandle dialog, int id, int index);
 bool DoubleClickListItem(WindowHandle dialog, int id, int index);
 // Selected text of an edit control.
 std::string SelectedText(WindowHandle dialog, int id);
+
+// What a user would see wrong in the dialog's layout, one line per fault: a control whose
+// text does not fit it at the dialog's font (clipped or wrapped out of sight), a closed combo
+// box taller than one line, two visible controls that overlap (group boxes aside). Empty
+// when the layout is sound.
+std::vector<std::string> DialogLayoutFaults(WindowHandle dialog);
 
 // Windows.
 // Key and mouse input to a window as the user would give it (through the loop's routing:
