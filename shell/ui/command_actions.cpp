@@ -54,6 +54,7 @@ void RegisterProgramParts() {
   SetCommandAction(CMD_SELECT_CATALOG, SelectCatalogCommand);
   SetCommandAction(CMD_DEFAULT_OPTIONS, OptionsCommand);
   SetCommandAction(CMD_REBUILD_INDEX, RebuildIndexCommand);
+  SetCommandAction(CMD_CATALOG_IMAGE, CatalogImageCommand);
 
   Hooks.gifPlaybackInput = GifPlaybackInput;
   SetCommandAction(CMD_PLAY_IMAGE, PlayImageCommand);
