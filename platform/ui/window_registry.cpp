@@ -331,6 +331,12 @@ Rect GetWindowRect(WindowHandle window) {
 bool MoveAppWindow(WindowHandle window, int x, int y, int width, int height, bool repaint) {
   WindowRecord* rec = FindRecord(window);
   if (!rec || !rec->widget) return false;
+  // Dialogs keep a fixed size against the user's resizing; the program may still change it
+  // (a dialog that widens to show more controls).
+  if (rec->kind == WindowKind::Dialog) {
+    rec->widget->setFixedSize(std::max(1, width), std::max(1, height));
+    ResizePicture(rec, std::max(1, width), std::max(1, height));  // a dialog's client is all of it
+  }
   rec->widget->setGeometry(x, y, std::max(1, width), std::max(1, height));
   if (rec->kind == WindowKind::Window) LayoutWindowFrame(rec);
   rec = FindRecord(window);
