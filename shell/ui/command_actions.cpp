@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "catalog/ui/browse_dialog.h"
 #include "catalog/ui/catalog_commands.h"
 #include "formats/ui/gif_play_window.h"
 #include "formats/ui/load_image_file.h"
@@ -59,6 +60,8 @@ void RegisterProgramParts() {
   SetCommandAction(CMD_SELECT_CATALOG, SelectCatalogCommand);
   SetCommandAction(CMD_DEFAULT_OPTIONS, OptionsCommand);
   SetCommandAction(CMD_REBUILD_INDEX, RebuildIndexCommand);
+  SetCommandAction(CMD_CATALOG_IMAGE, CatalogImageCommand);
+  Hooks.runBrowse = BrowseCatalogHook;
 
   Hooks.gifPlaybackInput = GifPlaybackInput;
   SetCommandAction(CMD_PLAY_IMAGE, PlayImageCommand);
