@@ -6,6 +6,7 @@
 #include "formats/ui/gif_play_window.h"
 #include "formats/ui/load_image_file.h"
 #include "shell/command_ids.h"
+#include "shell/ui/file_commands.h"
 #include "shell/ui/file_dialog.h"
 
 ShellHooks Hooks;
@@ -50,6 +51,8 @@ void RegisterProgramParts() {
   Hooks.loadImageFile = LoadImageFile;
   Hooks.chooseImageToOpen = ChooseImageToOpen;
   SetCommandAction(CMD_SAVE, SaveImageCommand);
+  SetCommandAction(CMD_MOVE_COPY, MoveCopyCommand);
+  SetCommandAction(CMD_DELETE, DeleteCommand);
 
   SetCommandAction(CMD_SELECT_CATALOG, SelectCatalogCommand);
   SetCommandAction(CMD_DEFAULT_OPTIONS, OptionsCommand);
