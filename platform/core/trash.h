@@ -9,10 +9,22 @@
 //     $topdir/.Trash/$uid when the administrator made $topdir/.Trash (a real directory, not
 //     a symbolic link, with the sticky bit), else $topdir/.Trash-$uid (made on first use).
 // A volume where none of these exists or can be made has no trash: a file there can only be
-// removed for good. The move itself is MoveFileToTrash (platform/ui/file_trash.h).
+// removed for good.
+//
+// The move is a rename into "files" with an "info" record beside it that file managers read
+// to restore the file. (Done here rather than through the toolkit: Qt 6.4's moveToTrash
+// puts the file into "files" under the current directory when the home trash cannot be
+// made.)
 #pragma once
 #include <string>
 
 // The trash directory (the one holding "files" and "info") that the file at path would be
 // moved to, whether or not it exists yet; "" when the file's volume has no usable trash.
 std::string TrashDirectoryFor(const std::string& path);
+
+// Moves the file at path into its trash: writes info/NAME.trashinfo ("[Trash Info]", the
+// percent-encoded absolute path and the deletion date) and renames the file to files/NAME,
+// NAME being the file's name or, when that is taken, the name with ".2", ".3" ... before its
+// extension. Makes the trash directories (mode 0700) when missing. True when the file is in
+// the trash; false (the file where it was, no info record left) otherwise.
+bool MoveFileToTrash(const std::string& path);

@@ -8,7 +8,6 @@
 #include "platform/core/file_io.h"
 #include "platform/core/trash.h"
 #include "platform/ui/cursors.h"
-#include "platform/ui/file_trash.h"
 #include "platform/ui/window.h"
 #include "shell/catalog_locations.h"
 #include "shell/file_dialog_logic.h"
@@ -24,6 +23,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::uint32_t kHelpConfirmDelete = 5011;
+std::string* gGivenPath = nullptr;  // noted by MoveCopyPathParam
 
 void ShowNewTitle(WindowHandle owner) {
   BitmapInfoHeader h;
@@ -70,8 +70,14 @@ void DeleteCurrentFile(WindowHandle owner) {
   CurrentFileName.clear();
 }
 
+LParam MoveCopyPathParam(std::string& path) {
+  gGivenPath = &path;
+  return reinterpret_cast<LParam>(&path);
+}
+
 int MoveCopyCommand(WindowHandle window, LParam lparam) {
-  std::string* path = lparam ? reinterpret_cast<std::string*>(lparam) : &CurrentFileName;
+  std::string* path = lparam != 0 && lparam == reinterpret_cast<LParam>(gGivenPath) ? gGivenPath : &CurrentFileName;
+  gGivenPath = nullptr;
   MoveCopyFile(window, *path);
   return 1;
 }

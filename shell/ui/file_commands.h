@@ -16,8 +16,11 @@ void MoveCopyFile(WindowHandle owner, std::string& path);
 void DeleteCurrentFile(WindowHandle owner);
 
 // The Move/Copy command's lparam: 0 for CurrentFileName, or the address of the caller's path
-// buffer, which names the file at its new place after a move. Senders use this to make it.
-inline LParam MoveCopyPathParam(std::string& path) { return reinterpret_cast<LParam>(&path); }
+// buffer, which names the file at its new place after a move. Senders make it with this
+// call, which also notes the address: the command takes an lparam as a path only when it is
+// the address noted last, so any other value (an accelerator's notification code) means
+// CurrentFileName and is never followed as a pointer.
+LParam MoveCopyPathParam(std::string& path);
 
 // The command actions (CMD_MOVE_COPY, CMD_DELETE).
 int MoveCopyCommand(WindowHandle window, LParam lparam);
