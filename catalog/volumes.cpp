@@ -136,7 +136,7 @@ int InsertVolume(WindowHandle owner, const std::string& label, std::string& dire
 
 long long FreeSpaceAfter(const std::string& path, std::uint64_t count) { return FreeSpaceAfterPath(path, count); }
 
-int CopyFileContents(FileHandle source, FileHandle target) {
+int CopyFileContents(FileHandle source, FileHandle target, int (*progress)(std::uint32_t done, std::uint32_t total)) {
   if (source == kNoFile || target == kNoFile) return 0;
   constexpr std::size_t kPiece = 32768;
   ScopedMem buffer(MemAlloc(kPiece));
@@ -144,6 +144,10 @@ int CopyFileContents(FileHandle source, FileHandle target) {
   ScopedFile in(source), out(target);
   std::uint8_t* p = MemLock(buffer.get()).data();
   if (FileSeek(source, 0, 0) < 0) return 0;
+  const long long length = FileLength(source);
+  if (length < 0) return 0;
+  int shift = 0;
+  while ((static_cast<std::uint64_t>(length) >> shift) > 0xFFFFFFFFu) ++shift;
   std::uint64_t done = 0;
   for (;;) {
     long long n = FileRead(source, p, kPiece);
@@ -151,6 +155,9 @@ int CopyFileContents(FileHandle source, FileHandle target) {
     if (n == 0) break;
     if (WritePiece(target, p, static_cast<std::size_t>(n), done) != n) return 0;
     done += static_cast<std::uint64_t>(n);
+    if (progress && !progress(static_cast<std::uint32_t>(done >> shift),
+                              static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) >> shift)))
+      return 0;
   }
   struct stat st;
   if (::fstat(source, &st) != 0) return 0;

@@ -24,6 +24,7 @@ constexpr std::uint32_t kHelpSamePath = 5003;
 constexpr std::uint32_t kHelpMoveFailed = 5004;
 constexpr std::uint32_t kHelpNoSpace = 5009;
 constexpr const char* kTempPrefix = ".kavelund-copy-";
+constexpr int kStatusFirstLine = 111;
 
 std::string DirectoryOf(const std::string& path) { return fs::path(path).parent_path().string(); }
 std::string NameOf(const std::string& path) { return fs::path(path).filename().string(); }
@@ -114,11 +115,16 @@ bool CopyIntoPlace(WindowHandle owner, const std::string& source, const std::str
     return false;
   }
   ::fchmod(out, st.st_mode & 07777);
-  bool ok = CopyFileContents(in, out) == 1;  // closes both files
+  // The STATUS box shows the progress; its Cancel stops the copy.
+  OpenStatusBox(owner);
+  StatusSetText(kStatusFirstLine, (copy ? "Copying " : "Moving ") + NameOf(source));
+  bool ok = CopyFileContents(in, out, StatusProgress) == 1;  // closes both files
+  const bool cancelled = !ok && !StatusContinue;
+  CloseStatusBox();
   if (ok) ok = overwrite ? std::rename(temp.c_str(), target.c_str()) == 0 : RenameFile(temp, target) == 1;
   if (!ok) {
     ::unlink(temp.c_str());
-    CopyFailed(owner, copy);
+    if (!cancelled) CopyFailed(owner, copy);
     return false;
   }
   SyncFolderOf(target);

@@ -8,6 +8,7 @@
 //   - otherwise the file is copied into a temporary file in the target's directory, flushed
 //     to disk and renamed into place, so an existing target is replaced only by a complete
 //     copy, and a failed copy leaves the target as it was (the temporary file is removed);
+//   - a copy can be cancelled from its progress box, leaving things as they were;
 //   - a move deletes the source only after the copy is in place; when the rename meant for a
 //     move finds the two paths on different file systems (EXDEV), it copies instead;
 //   - a disk without room for the copy is reported before anything is written;
@@ -38,7 +39,8 @@ struct MoveCopyChoice {
 enum class MoveCopyOutcome {
   Refused,  // nothing done: same file, a directory or special file as target, a record that
             // cannot take the change (each reported)
-  Failed,   // the file operation failed (reported); source kept, target as before
+  Failed,   // the file operation failed (reported) or was cancelled; source kept, target as
+            // before
   Renamed,  // moved by a rename
   Moved,    // copied, then the source deleted
   Copied,   // copied (also a move whose source could not be deleted afterwards: reported)
@@ -51,7 +53,8 @@ MoveCopyOutcome MoveCopyTo(WindowHandle owner, std::string& path, const MoveCopy
 // Copies the file at source into target through a temporary file in target's directory:
 // mode bits and modification time kept, data flushed, then renamed into place (replacing a
 // file there only when overwrite is set). copy selects the failure message ("Copy Failed" or
-// "Move failed"). True when the complete copy is in place; false after reporting, with the
-// target untouched and no temporary file left.
+// "Move failed"). The STATUS box shows its progress, and its Cancel stops it (no message).
+// True when the complete copy is in place; false after reporting, with the target untouched
+// and no temporary file left.
 bool CopyIntoPlace(WindowHandle owner, const std::string& source, const std::string& target, bool overwrite,
                    bool copy);

@@ -323,6 +323,42 @@ TEST_F(MoveCopyTest, FailingCopyLosesNothing) {
   if (!other.empty()) fs::remove_all(other);
 }
 
+// The STATUS box's Cancel during a copy or a move: no message, nothing changed.
+int gPumps = 0, gCancelAtPump = 0, gMeterCalls = 0;
+TEST_F(MoveCopyTest, CancelledCopyLeavesEverythingAsItWas) {
+  std::string big(100000, 'c');
+  Write(pics_ + "/A.GIF", big);
+  Write(oldDir_ + "/OLD.GIF", "existing target");
+  presenter_.openStatus = [](WindowHandle) -> WindowHandle { return 7; };
+  presenter_.statusExists = [](WindowHandle box) { return box == 7; };
+  presenter_.statusSetMeter = [](WindowHandle, std::uint16_t, std::uint16_t) { ++gMeterCalls; };
+  presenter_.statusSetText = [](WindowHandle, int, const std::string&) {};
+  presenter_.statusPump = [](WindowHandle) {
+    if (++gPumps == gCancelAtPump) StatusContinue = 0;  // the user pressed Cancel
+  };
+  presenter_.closeStatus = [](WindowHandle) {};
+  for (bool copy : {true, false}) {
+    gPumps = gMeterCalls = 0;
+    gCancelAtPump = 2;
+    gShown.clear();
+    gErrors.clear();
+    EXPECT_EQ(Run(pics_ + "/A.GIF", oldDir_ + "/OLD.GIF", copy, 1), MoveCopyOutcome::Failed);
+    EXPECT_EQ(gPumps, 2);
+    EXPECT_EQ(gMeterCalls, 2);
+    EXPECT_TRUE(gShown.empty());
+    EXPECT_TRUE(gErrors.empty());
+    EXPECT_TRUE(Content(pics_ + "/A.GIF") == big);
+    EXPECT_EQ(Content(oldDir_ + "/OLD.GIF"), "existing target");
+    EXPECT_EQ(TempFilesIn(oldDir_), 0);
+    EXPECT_EQ(StatusBox, 0u);
+  }
+  gCancelAtPump = 0;  // not cancelled: the meter runs to the end, four pieces
+  gPumps = gMeterCalls = 0;
+  EXPECT_EQ(Run(pics_ + "/A.GIF", oldDir_ + "/OLD.GIF", true, 1), MoveCopyOutcome::Copied);
+  EXPECT_EQ(gMeterCalls, 4);
+  EXPECT_TRUE(Content(oldDir_ + "/OLD.GIF") == big);
+}
+
 // A source larger than the free space of the target (a sparse file takes no room itself) is
 // refused before a byte is written.
 TEST_F(MoveCopyTest, FullDiskIsReportedBeforeWriting) {
