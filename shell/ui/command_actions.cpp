@@ -12,6 +12,7 @@
 #include "imaging/ui/resize_image.h"
 #include "shell/command_ids.h"
 #include "shell/image_state.h"
+#include "shell/ui/file_commands.h"
 #include "shell/ui/file_dialog.h"
 
 ShellHooks Hooks;
@@ -56,6 +57,8 @@ void RegisterProgramParts() {
   Hooks.loadImageFile = LoadImageFile;
   Hooks.chooseImageToOpen = ChooseImageToOpen;
   SetCommandAction(CMD_SAVE, SaveImageCommand);
+  SetCommandAction(CMD_MOVE_COPY, MoveCopyCommand);
+  SetCommandAction(CMD_DELETE, DeleteCommand);
 
   SetCommandAction(CMD_SELECT_CATALOG, SelectCatalogCommand);
   SetCommandAction(CMD_DEFAULT_OPTIONS, OptionsCommand);
