@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -241,4 +242,18 @@ std::string ClipboardText() {
 
 void SetClipboardTextForTest(const std::string& text) {
   QApplication::clipboard()->setText(QString::fromLatin1(text.c_str()));
+}
+
+void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes) {
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(mimeType.c_str()),
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  QApplication::clipboard()->setMimeData(data);
+}
+
+std::vector<std::uint8_t> ClipboardDataForTest(const std::string& mimeType) {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data) return {};
+  QByteArray b = data->data(QString::fromLatin1(mimeType.c_str()));
+  return std::vector<std::uint8_t>(b.begin(), b.end());
 }
