@@ -1,6 +1,8 @@
 // The RESIZE dialog and the resize of the current image.
 #include "imaging/ui/resize_image.h"
 
+#include <array>
+
 #include "imaging/image_edits.h"
 #include "imaging/packed_dib.h"
 #include "imaging/ui/image_display.h"
@@ -27,6 +29,21 @@ constexpr std::uint32_t kMaxPercent = 0xFFFF;
 
 // The image size read when the dialog opens; the fields convert with it.
 std::uint32_t gWidth = 0, gHeight = 0;
+// Fields the user changed since their partner last followed them. A field only passed
+// through with Tab leaves its partner alone: recomputing it would round the user's own
+// value (50 % of 111 pixels is 55, and 55 pixels are 49 %).
+std::array<bool, 4> gEdited{};
+bool gWriting = false;  // the dialog itself is writing a field
+
+int FieldIndex(int id) {
+  switch (id) {
+    case kPercentX: return 0;
+    case kPercentY: return 1;
+    case kWidth: return 2;
+    case kHeight: return 3;
+    default: return -1;
+  }
+}
 
 std::uint32_t FieldValue(WindowHandle dialog, int id, bool* ok) {
   bool valid = false;
@@ -39,11 +56,16 @@ std::uint32_t FieldValue(WindowHandle dialog, int id, bool* ok) {
 void SetField(WindowHandle dialog, int id, std::uint32_t value) {
   bool ok = false;
   if (FieldValue(dialog, id, &ok) == value && ok) return;
+  gWriting = true;
   SetDialogItemText(dialog, id, std::to_string(value));
+  gWriting = false;
 }
 
 // The partner of a field that lost the focus follows it.
 void FollowField(WindowHandle dialog, int id) {
+  const int index = FieldIndex(id);
+  if (index < 0 || !gEdited[std::size_t(index)]) return;
+  gEdited[std::size_t(index)] = false;
   const std::uint32_t v = FieldValue(dialog, id, nullptr);
   switch (id) {
     case kPercentX: SetField(dialog, kWidth, ResizedLength(gWidth, v)); break;
@@ -54,9 +76,7 @@ void FollowField(WindowHandle dialog, int id) {
   }
 }
 
-bool IsSizeField(int id) {
-  return id == kPercentX || id == kPercentY || id == kWidth || id == kHeight;
-}
+bool IsSizeField(int id) { return FieldIndex(id) >= 0; }
 
 // A percentage as the dialog accepts it: 1 to 65535, else 0.
 std::uint16_t AcceptedPercent(WindowHandle dialog, int id) {
@@ -88,6 +108,8 @@ void Accept(WindowHandle dialog) {
 MsgResult RESIZEIMAGEDLGFN(WindowHandle dialog, std::uint32_t message, WParam wparam, LParam lparam) {
   switch (message) {
     case MSG_INITDIALOG: {
+      gWriting = true;
+      gEdited = {};
       SetDialogItemInt(dialog, kPercentX, 100, false);
       SetDialogItemInt(dialog, kPercentY, 100, false);
       PostWindowMessage(GetDialogItem(dialog, kPercentX), EDIT_SETSEL, 0, -1);
@@ -99,10 +121,15 @@ MsgResult RESIZEIMAGEDLGFN(WindowHandle dialog, std::uint32_t message, WParam wp
       }
       SetDialogItemText(dialog, kWidth, std::to_string(gWidth));
       SetDialogItemText(dialog, kHeight, std::to_string(gHeight));
+      gWriting = false;
       return 1;
     }
     case MSG_COMMAND: {
       const int id = static_cast<int>(wparam);
+      if (IsSizeField(id) && CommandCode(lparam) == NOTIFY_EDIT_CHANGE) {
+        if (!gWriting) gEdited[std::size_t(FieldIndex(id))] = true;
+        return 1;
+      }
       if (IsSizeField(id) && CommandCode(lparam) == NOTIFY_EDIT_KILLFOCUS) {
         FollowField(dialog, id);
         return 1;

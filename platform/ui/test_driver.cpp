@@ -8,6 +8,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -288,4 +289,18 @@ std::vector<std::string> DialogLayoutFaults(WindowHandle dialog) {
     }
   }
   return faults;
+}
+
+void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes) {
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(mimeType.c_str()),
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  QApplication::clipboard()->setMimeData(data);
+}
+
+std::vector<std::uint8_t> ClipboardDataForTest(const std::string& mimeType) {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data) return {};
+  QByteArray b = data->data(QString::fromLatin1(mimeType.c_str()));
+  return std::vector<std::uint8_t>(b.begin(), b.end());
 }

@@ -76,3 +76,7 @@ std::uint32_t ControlPixel(WindowHandle dialog, int id, int x, int y);
 int BeepCount();
 std::string ClipboardText();
 void SetClipboardTextForTest(const std::string& text);
+// Puts data of one MIME type on the clipboard as another program would.
+void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes);
+// The clipboard's data of one MIME type as another program would get it (empty: none).
+std::vector<std::uint8_t> ClipboardDataForTest(const std::string& mimeType);

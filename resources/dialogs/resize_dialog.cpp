@@ -12,10 +12,10 @@ const ControlTemplate kControls[] = {
     {CTL_STATIC, -1, "Resize Y %:", 4, 30, 40, 8},
     {CTL_EDIT, 139, "", 44, 28, 28, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
     {CTL_EDIT, 113, "", 76, 28, 28, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
-    {CTL_AUTOCHECK, 135, "Mirror X axis", 4, 43, 52, 10, CTLS_TABSTOP},
-    {CTL_AUTOCHECK, 136, "Mirror Y axis", 56, 43, 52, 10, CTLS_TABSTOP},
-    {CTL_DEFPUSH, 1, "OK", 14, 54, 36, 13, CTLS_TABSTOP},
-    {CTL_PUSH, 2, "Cancel", 58, 54, 36, 13, CTLS_TABSTOP},
+    {CTL_AUTOCHECK, 135, "Mirror X axis", 4, 44, 60, 10, CTLS_TABSTOP},
+    {CTL_AUTOCHECK, 136, "Mirror Y axis", 4, 56, 60, 10, CTLS_TABSTOP},
+    {CTL_DEFPUSH, 1, "OK", 68, 42, 36, 12, CTLS_TABSTOP},
+    {CTL_PUSH, 2, "Cancel", 68, 56, 36, 12, CTLS_TABSTOP},
 };
 const DialogTemplate kResize = {"RESIZE", 5, "Resize Image", 40, 40, 107, 70,
                                 DLGS_MODALFRAME | DLGS_SYSMENU | DLGS_CENTER, kControls};

@@ -8,6 +8,7 @@
 #include "formats/ui/load_image_file.h"
 #include "imaging/palette_adjust.h"
 #include "imaging/ui/change_palette.h"
+#include "imaging/ui/clipboard_commands.h"
 #include "imaging/ui/edit_commands.h"
 #include "imaging/ui/resize_image.h"
 #include "shell/command_ids.h"
@@ -74,6 +75,16 @@ void RegisterProgramParts() {
   SetCommandAction(CMD_UNDO, UndoCommand);
   Hooks.rightButtonDown = StretchWithRightButton;
   SetCommandAction(CMD_RESIZE_IMAGE, ResizeImageCommand);
+
+  SetCommandAction(CMD_COPY, CopyCommand);
+  SetCommandAction(CMD_CUT, CutCommand);
+  SetCommandAction(CMD_PASTE, PasteCommand);
+  SetCommandAction(CMD_PASTE_PALETTE, PastePaletteCommand);
+  Hooks.pasteClipboardDib = PasteClipboardDib;
+  Hooks.clipboardHasDib = ClipboardHasPicture;
+  Hooks.clipboardHasPalette = ClipboardHasPalette;
+  Hooks.renderClipboardBeforeExit = RenderAnnouncedClipboardFormats;
+  SetClipboardRenderer(RenderWholeImageFormat);
 
   SetCommandAction(CMD_CHANGE_PALETTE, ChangePaletteCommand);
   SetCommandAction(CMD_GRAY_PALETTE, GrayPaletteCommand);

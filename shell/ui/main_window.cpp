@@ -340,6 +340,7 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
 
     case MSG_DESTROY:
       ShowHelp(window, HelpFilePath, HelpCommand::Quit);
+      if (Hooks.renderClipboardBeforeExit) Hooks.renderClipboardBeforeExit();
       ClearImage();
       DeleteDeviceBitmap(CoverBitmap);
       CoverBitmap = 0;

@@ -226,6 +226,22 @@ TEST_F(EditCommandsTest, ResizeDialogKeepsFieldsInStepAndResizes) {
   EXPECT_EQ(Header().biWidth, 640);
 }
 
+// Passing through a field with Tab must not round the value the user gave its partner.
+TEST_F(EditCommandsTest, ResizeFieldLeftUnchangedDoesNotRecomputeItsPartner) {
+  Load(111, 81);
+  OnNextDialog([](WindowHandle dlg) {
+    SetDialogItemText(dlg, 138, "");
+    TypeText(dlg, 138, "50");
+    SendWindowMessage(dlg, MSG_COMMAND, 138, PackCommand(NOTIFY_EDIT_KILLFOCUS, GetDialogItem(dlg, 138)));
+    EXPECT_EQ(GetDialogItemText(dlg, 144), "55");
+    SendWindowMessage(dlg, MSG_COMMAND, 144, PackCommand(NOTIFY_EDIT_KILLFOCUS, GetDialogItem(dlg, 144)));
+    EXPECT_EQ(GetDialogItemText(dlg, 138), "50") << "55 pixels would be 49 %";
+    PressButton(dlg, 1);
+  });
+  EXPECT_EQ(Command(CMD_RESIZE_IMAGE), 1);
+  EXPECT_EQ(Header().biWidth, 55);
+}
+
 TEST_F(EditCommandsTest, ResizeRefusesZeroAndIgnoresOnePixelResults) {
   Load(150, 120);
   const int beeps = BeepCount();
