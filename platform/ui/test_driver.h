@@ -69,3 +69,8 @@ std::uint32_t ControlPixel(WindowHandle dialog, int id, int x, int y);
 int BeepCount();
 std::string ClipboardText();
 void SetClipboardTextForTest(const std::string& text);
+
+// The next printer page-setup dialog (RunPrinterDeviceSetup of platform/ui/printer.h): once it
+// is shown, the handler gets the paper (a page-size key such as "A4") and orientation it
+// offers, may change them, and returns true to accept (false cancels).
+void OnNextPrinterSetup(std::function<bool(std::string& paper, bool& landscape)> handler);

@@ -5,6 +5,8 @@
 #include "catalog/ui/catalog_commands.h"
 #include "formats/ui/gif_play_window.h"
 #include "formats/ui/load_image_file.h"
+#include "imaging/ui/print_image.h"
+#include "imaging/ui/select_printer.h"
 #include "shell/command_ids.h"
 #include "shell/ui/file_dialog.h"
 
@@ -58,4 +60,8 @@ void RegisterProgramParts() {
   Hooks.gifPlaybackInput = GifPlaybackInput;
   SetCommandAction(CMD_PLAY_IMAGE, PlayImageCommand);
   SetCommandAction(CMD_SET_PLAY_RATE, SetPlayRateCommand);
+
+  SetCommandAction(CMD_PRINT, PrintCommand);
+  SetCommandAction(CMD_SELECT_PRINTER, SelectPrinterCommand);
+  Hooks.printerChanged = UpdatePrintMenuItem;
 }
