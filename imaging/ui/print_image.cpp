@@ -103,7 +103,8 @@ std::vector<SystemQueue> SyncPrinterDevices() {
 }
 
 PrinterDc GetPrinterDC(PrinterDevice* device) {
-  std::vector<SystemQueue> queues = SyncPrinterDevices();
+  std::vector<SystemQueue> queues;
+  for (const PrintQueue& q : ListPrintQueues()) queues.push_back(ToSystemQueue(q));
   std::string setting = ProfileGetString(kWindowsSection, kDeviceKey, "");
   PrinterChoice choice = ChoosePrinter(setting.substr(0, kDeviceSettingMax), queues);
   if (!choice.vanishedQueue.empty()) {

@@ -20,8 +20,7 @@ extern int PrintCancelled;          // the user pressed Cancel in the Cancel Pri
 extern int PrintStartFailed;        // the document could not be started
 extern WindowHandle PrintCancelBox; // the Cancel Printing box, 0 when there is none
 
-// A context for the default printer, 0 when there is none. The [devices] section is brought
-// up to date with the system's print queues first. A device= entry naming a queue the system
+// A context for the default printer, 0 when there is none. A device= entry naming a queue the system
 // no longer has is reported (once per name) and gives 0. *device, when given, receives the
 // printer's name, driver and port.
 PrinterDc GetPrinterDC(PrinterDevice* device = nullptr);

@@ -105,6 +105,7 @@ std::unique_ptr<QPrinter> MakeDevicePrinter(const std::string& driver, const std
     p = std::make_unique<QPrinter>(QPrinter::HighResolution);
     p->setOutputFormat(QPrinter::PdfFormat);
     p->setResolution(kPdfResolution);
+    p->setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Point);  // a file has no unprintable edge
   } else if (driver == kPrinterQueueDriver) {
     QPrinterInfo info = QPrinterInfo::printerInfo(QString::fromStdString(device));
     if (info.isNull()) return nullptr;
