@@ -254,6 +254,8 @@ int GetPrinterCaps(PrinterDc dc, PrinterCap cap) {
     case PrinterCap::VertRes: return page.height();
     case PrinterCap::LogPixelsX:
     case PrinterCap::LogPixelsY: return p.resolution();
+    case PrinterCap::PhysicalOffsetX: return page.left();
+    case PrinterCap::PhysicalOffsetY: return page.top();
     case PrinterCap::RasterCaps: {
       if (r->driver == kPrinterPdfDriver) return RC_DIBTODEV;
       // A queue takes pictures when it accepts the PDF documents they are sent in.

@@ -43,8 +43,10 @@ PrinterDc CreatePrinterDc(const std::string& driver, const std::string& device,
                           const std::string& port);
 void DeletePrinterDc(PrinterDc dc);
 
-// Device capabilities.
-enum class PrinterCap { HorzRes, VertRes, LogPixelsX, LogPixelsY, RasterCaps };
+// Device capabilities: the printable area's size in device pixels, pixels per inch, what the
+// device can draw, and where the printable area starts on the paper (device pixels from the
+// paper's left and top edges).
+enum class PrinterCap { HorzRes, VertRes, LogPixelsX, LogPixelsY, RasterCaps, PhysicalOffsetX, PhysicalOffsetY };
 constexpr int RC_DIBTODEV = 0x200;  // RasterCaps bit: the device takes pictures
 int GetPrinterCaps(PrinterDc dc, PrinterCap cap);
 

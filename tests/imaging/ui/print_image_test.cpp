@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -26,6 +28,8 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/startup.h"
 #include "tests/support/reference_tools.h"
+
+#include <unistd.h>
 
 namespace {
 namespace fs = std::filesystem;
@@ -353,6 +357,100 @@ TEST_F(PrintTest, SetupKeepsTheChosenPaperForTheDevice) {
   EXPECT_NEAR(GetPrinterCaps(after, PrinterCap::VertRes), 1748, 2);
   DeletePrinterDc(after);
   EXPECT_EQ(ProfileGetString("PDF,FILE:", "Paper", ""), "A5");
+}
+
+
+// Through a real queue: tests/imaging/ui/print_cups.sh makes a queue with the cups-pdf
+// backend and names it (and the folder where cups-pdf puts its files) in the environment.
+class PrintThroughCups : public PrintTest {
+ protected:
+  void SetUp() override {
+    const char* queue = std::getenv("KV_PRINT_QUEUE");
+    const char* out = std::getenv("KV_PRINT_OUTDIR");
+    if (!queue || !*queue || !out || !*out)
+      GTEST_SKIP() << "no test queue (run by tests/imaging/ui/print_cups.sh)";
+    queue_ = queue;
+    outDir_ = out;
+    PrintTest::SetUp();
+    ASSERT_TRUE(ProfileWriteString("windows", "device", queue_ + ",CUPS,cups-pdf:/"));
+  }
+  // The PDF files cups-pdf has written so far.
+  std::vector<std::string> OutputFiles() {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto& e : fs::directory_iterator(outDir_, ec))
+      if (e.path().extension() == ".pdf") out.push_back(e.path().string());
+    return out;
+  }
+  // What `command` writes to its standard output.
+  static std::string CommandOutput(const std::string& command) {
+    std::string text;
+    if (FILE* p = popen(command.c_str(), "r")) {
+      char buf[256];
+      while (std::fgets(buf, sizeof buf, p)) text += buf;
+      pclose(p);
+    }
+    return text;
+  }
+  std::string queue_, outDir_;
+};
+
+TEST_F(PrintThroughCups, PictureArrivesOnThePageWhereTheGeometrySays) {
+  if (!ToolAvailable("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
+  std::vector<std::string> before = OutputFiles();
+  LoadPicture(64, 48, false);  // drawn from the file in bands
+  PrinterDc dc = GetPrinterDC();
+  ASSERT_NE(dc, 0u) << "the test queue is not seen through the print system";
+  EXPECT_NE(GetPrinterCaps(dc, PrinterCap::RasterCaps) & RC_DIBTODEV, 0);
+  PrinterMetrics m{GetPrinterCaps(dc, PrinterCap::HorzRes), GetPrinterCaps(dc, PrinterCap::VertRes),
+                   GetPrinterCaps(dc, PrinterCap::LogPixelsX), GetPrinterCaps(dc, PrinterCap::LogPixelsY)};
+  int offsetX = GetPrinterCaps(dc, PrinterCap::PhysicalOffsetX);
+  int offsetY = GetPrinterCaps(dc, PrinterCap::PhysicalOffsetY);
+  DeletePrinterDc(dc);
+  ASSERT_GT(m.logPixelsX, 0);
+
+  OnNextDialog([](WindowHandle) {});  // the Cancel Printing box, left alone
+  EXPECT_EQ(DispatchCommand(window_, CMD_PRINT, 0), 1);
+  int job = LastPrintJobId();
+  ASSERT_GT(job, 0);
+
+  // Wait for the backend to write the job's file.
+  std::string pdf;
+  for (int i = 0; i < 600 && pdf.empty(); ++i) {
+    for (const std::string& f : OutputFiles())
+      if (std::find(before.begin(), before.end(), f) == before.end()) pdf = f;
+    if (pdf.empty()) usleep(100000);
+  }
+  ASSERT_FALSE(pdf.empty()) << "no output from the queue; jobs:\n"
+                            << CommandOutput("lpstat -W all -o " + queue_ + " 2>&1");
+  usleep(500000);  // the backend finishes writing the file it created
+  RgbImage page;
+  ASSERT_TRUE(RenderPdf(pdf, page));
+  FileDelete(pdf);
+
+  // The page is rendered at 300 dpi; the device's pixels are scaled to it.
+  double scale = 300.0 / m.logPixelsX;
+  PrintArea a = PrintRectangle(m, 64, 48);
+  PrintArea onPage{int((a.left + offsetX) * scale), int((a.top + offsetY) * scale), int(a.width * scale),
+                   int(a.height * scale)};
+  EXPECT_EQ(a.left, m.logPixelsX / 2);
+  EXPECT_EQ(a.top, m.logPixelsY);
+  const std::uint32_t quadrants[4] = {kRed, kGreen, kBlue, kBlack};
+  ExpectPicture(page, onPage, quadrants);
+}
+
+TEST_F(PrintThroughCups, CancelLeavesNoJobInTheQueue) {
+  std::vector<std::string> before = OutputFiles();
+  LoadPicture(4000, 3000, true);
+  int jobBefore = LastPrintJobId();
+  OnNextDialog([](WindowHandle box) { PressButton(box, 2); });
+  EXPECT_EQ(DispatchCommand(window_, CMD_PRINT, 0), 1);
+  EXPECT_EQ(PrintCancelled, 1);
+  EXPECT_TRUE(IsWindowEnabledNow(window_));
+  EXPECT_EQ(LastPrintJobId(), jobBefore);  // no job was made
+  EXPECT_EQ(CommandOutput("lpstat -o " + queue_ + " 2>/dev/null"), "");
+  sleep(2);
+  EXPECT_EQ(OutputFiles().size(), before.size());
 }
 
 }  // namespace
