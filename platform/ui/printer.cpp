@@ -36,6 +36,7 @@ constexpr int SP_ERROR = -1;
 constexpr int SP_APPABORT = -2;
 constexpr const char* kPaperKey = "Paper";
 constexpr const char* kOrientationKey = "Orientation";
+constexpr const char* kMarginsKey = "Margins";  // left,top,right,bottom in points
 
 enum class DocState { Idle, Drawing, Dropped, Failed };
 
@@ -88,6 +89,11 @@ void ApplyKeptSetup(QPrinter& printer, const std::string& device, const std::str
   std::string orientation = ProfileGetString(section, kOrientationKey, "");
   if (orientation == "Landscape") printer.setPageOrientation(QPageLayout::Landscape);
   else if (orientation == "Portrait") printer.setPageOrientation(QPageLayout::Portrait);
+  double m[4];
+  std::string margins = ProfileGetString(section, kMarginsKey, "");
+  if (std::sscanf(margins.c_str(), "%lf,%lf,%lf,%lf", &m[0], &m[1], &m[2], &m[3]) == 4 &&
+      std::all_of(m, m + 4, [](double v) { return v >= 0 && v < 1000; }))
+    printer.setPageMargins(QMarginsF(m[0], m[1], m[2], m[3]), QPageLayout::Point);
 }
 
 void KeepSetup(const QPrinter& printer, const std::string& device, const std::string& port) {
@@ -96,6 +102,10 @@ void KeepSetup(const QPrinter& printer, const std::string& device, const std::st
   ProfileWriteString(section, kPaperKey, layout.pageSize().key().toStdString());
   ProfileWriteString(section, kOrientationKey,
                      layout.orientation() == QPageLayout::Landscape ? "Landscape" : "Portrait");
+  QMarginsF m = layout.margins(QPageLayout::Point);
+  char text[96];
+  std::snprintf(text, sizeof text, "%.2f,%.2f,%.2f,%.2f", m.left(), m.top(), m.right(), m.bottom());
+  ProfileWriteString(section, kMarginsKey, text);
 }
 
 std::unique_ptr<QPrinter> MakeDevicePrinter(const std::string& driver, const std::string& device,

@@ -36,7 +36,7 @@ struct PrintQueue {
 // The system's print queues, sorted by name; empty when there is no print system.
 std::vector<PrintQueue> ListPrintQueues();
 
-// A context for the device, with the paper and orientation last chosen for it in
+// A context for the device, with the paper, orientation and margins last chosen for it in
 // RunPrinterDeviceSetup (else the device's defaults). 0 for an unknown driver, or a queue the
 // system does not have.
 PrinterDc CreatePrinterDc(const std::string& driver, const std::string& device,
@@ -81,9 +81,10 @@ std::string LastPrinterError();
 // The job number the print system gave the last document delivered to a queue, 0 for none.
 int LastPrintJobId();
 
-// Shows the device's own page setup (paper, orientation, margins) for the context's device
-// as a modal dialog over owner. The choice is kept for the device (later contexts use it, and
-// it is stored in the settings section "DEVICE,PORT" so it survives a restart). Returns 1 when
+// Shows the device's own page setup (paper, orientation, margins) as a modal dialog over
+// owner. The choice is kept for the device: it is stored in the settings section
+// "DEVICE,PORT" (keys "Paper", "Orientation", "Margins"), so later contexts use it and it
+// survives a restart. Returns 1 when
 // the user accepted, 0 when cancelled or the device is unknown.
 int RunPrinterDeviceSetup(WindowHandle owner, const std::string& driver, const std::string& device,
                           const std::string& port);

@@ -357,8 +357,45 @@ TEST_F(PrintTest, SetupKeepsTheChosenPaperForTheDevice) {
   EXPECT_NEAR(GetPrinterCaps(after, PrinterCap::VertRes), 1748, 2);
   DeletePrinterDc(after);
   EXPECT_EQ(ProfileGetString("PDF,FILE:", "Paper", ""), "A5");
+  EXPECT_EQ(ProfileGetString("PDF,FILE:", "Orientation", ""), "Landscape");
+  EXPECT_EQ(ProfileGetString("PDF,FILE:", "Margins", ""), "0.00,0.00,0.00,0.00");
 }
 
+TEST_F(PrintTest, StoredSetupIsReadByEveryNewContext) {
+  // As after a restart: only the settings file carries the choice.
+  ASSERT_TRUE(ProfileWriteString("PDF,FILE:", "Paper", "Letter"));
+  ASSERT_TRUE(ProfileWriteString("PDF,FILE:", "Orientation", "Portrait"));
+  ASSERT_TRUE(ProfileWriteString("PDF,FILE:", "Margins", "72,36,72,36"));
+  PrinterDc dc = CreatePrinterDc("PDF", "PDF", "FILE:");
+  EXPECT_EQ(GetPrinterCaps(dc, PrinterCap::HorzRes), 2550 - 600);  // 8.5 in less 2 x 1 in
+  EXPECT_EQ(GetPrinterCaps(dc, PrinterCap::VertRes), 3300 - 300);  // 11 in less 2 x 0.5 in
+  EXPECT_EQ(GetPrinterCaps(dc, PrinterCap::PhysicalOffsetX), 300);
+  EXPECT_EQ(GetPrinterCaps(dc, PrinterCap::PhysicalOffsetY), 150);
+  DeletePrinterDc(dc);
+  // Damaged values are ignored.
+  ASSERT_TRUE(ProfileWriteString("PDF,FILE:", "Paper", "NoSuchPaper"));
+  ASSERT_TRUE(ProfileWriteString("PDF,FILE:", "Margins", "-5,x"));
+  dc = CreatePrinterDc("PDF", "PDF", "FILE:");
+  EXPECT_GT(GetPrinterCaps(dc, PrinterCap::HorzRes), 2400);
+  EXPECT_EQ(GetPrinterCaps(dc, PrinterCap::PhysicalOffsetX), 0);
+  DeletePrinterDc(dc);
+}
+
+
+TEST_F(PrintTest, SettingsChangeSetsThePrintItemFromThePrinter) {
+  MenuHandle menu = GetWindowMenu(window_);
+  ASSERT_NE(menu, 0u);
+  // The PDF device takes pictures: the item is enabled again.
+  ASSERT_TRUE(ProfileWriteString("windows", "device", "PDF,PDF,FILE:"));
+  EnableMenuItem(menu, CMD_PRINT, BY_COMMAND, ITEM_GRAYED);
+  SendWindowMessage(window_, MSG_SETTINGCHANGE, 0, 0);
+  EXPECT_EQ(GetMenuItemState(menu, CMD_PRINT, BY_COMMAND) & (ITEM_GRAYED | ITEM_DISABLED), 0);
+  // No printer (an incomplete entry): the item is left as it is.
+  ASSERT_TRUE(ProfileWriteString("windows", "device", "PDF"));
+  EnableMenuItem(menu, CMD_PRINT, BY_COMMAND, ITEM_GRAYED);
+  SendWindowMessage(window_, MSG_SETTINGCHANGE, 0, 0);
+  EXPECT_NE(GetMenuItemState(menu, CMD_PRINT, BY_COMMAND) & ITEM_GRAYED, 0);
+}
 
 // Through a real queue: tests/imaging/ui/print_cups.sh makes a queue with the cups-pdf
 // backend and names it (and the folder where cups-pdf puts its files) in the environment.
