@@ -5,9 +5,14 @@
 #include "catalog/ui/catalog_commands.h"
 #include "formats/ui/gif_play_window.h"
 #include "formats/ui/load_image_file.h"
+#include "imaging/palette_adjust.h"
+#include "imaging/ui/change_palette.h"
+#include "imaging/ui/edit_commands.h"
 #include "imaging/ui/print_image.h"
+#include "imaging/ui/resize_image.h"
 #include "imaging/ui/select_printer.h"
 #include "shell/command_ids.h"
+#include "shell/image_state.h"
 #include "shell/ui/file_dialog.h"
 
 ShellHooks Hooks;
@@ -59,6 +64,18 @@ void RegisterProgramParts() {
 
   Hooks.gifPlaybackInput = GifPlaybackInput;
   SetCommandAction(CMD_PLAY_IMAGE, PlayImageCommand);
+
+  SetCommandAction(CMD_CROP, CropCommand);
+  SetCommandAction(CMD_EXPAND_IMAGE, ExpandImageCommand);
+  SetCommandAction(CMD_UNDO, UndoCommand);
+  Hooks.rightButtonDown = StretchWithRightButton;
+  SetCommandAction(CMD_RESIZE_IMAGE, ResizeImageCommand);
+
+  SetCommandAction(CMD_CHANGE_PALETTE, ChangePaletteCommand);
+  SetCommandAction(CMD_GRAY_PALETTE, GrayPaletteCommand);
+  SetCommandAction(CMD_RESTORE_PALETTE, RestorePaletteCommand);
+  SetCommandAction(CMD_BACKGROUND_COLOR, BackgroundColorCommand);
+  ResetPaletteAdjustment = ResetPaletteAdjustmentValues;
   SetCommandAction(CMD_SET_PLAY_RATE, SetPlayRateCommand);
 
   SetCommandAction(CMD_PRINT, PrintCommand);
