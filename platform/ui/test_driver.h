@@ -80,3 +80,8 @@ void SetClipboardTextForTest(const std::string& text);
 void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes);
 // The clipboard's data of one MIME type as another program would get it (empty: none).
 std::vector<std::uint8_t> ClipboardDataForTest(const std::string& mimeType);
+
+// The next printer page-setup dialog (RunPrinterDeviceSetup of platform/ui/printer.h): once it
+// is shown, the handler gets the paper (a page-size key such as "A4") and orientation it
+// offers, may change them, and returns true to accept (false cancels).
+void OnNextPrinterSetup(std::function<bool(std::string& paper, bool& landscape)> handler);

@@ -10,7 +10,9 @@
 #include "imaging/ui/change_palette.h"
 #include "imaging/ui/clipboard_commands.h"
 #include "imaging/ui/edit_commands.h"
+#include "imaging/ui/print_image.h"
 #include "imaging/ui/resize_image.h"
+#include "imaging/ui/select_printer.h"
 #include "shell/command_ids.h"
 #include "shell/image_state.h"
 #include "shell/ui/file_commands.h"
@@ -92,4 +94,8 @@ void RegisterProgramParts() {
   SetCommandAction(CMD_BACKGROUND_COLOR, BackgroundColorCommand);
   ResetPaletteAdjustment = ResetPaletteAdjustmentValues;
   SetCommandAction(CMD_SET_PLAY_RATE, SetPlayRateCommand);
+
+  SetCommandAction(CMD_PRINT, PrintCommand);
+  SetCommandAction(CMD_SELECT_PRINTER, SelectPrinterCommand);
+  Hooks.printerChanged = UpdatePrintMenuItem;
 }

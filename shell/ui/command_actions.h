@@ -46,6 +46,9 @@ struct ShellHooks {
   // GIF playback input: MSG_LBUTTONUP, MSG_CHAR or MSG_TIMER arrived for a window showing
   // the image; the playback decides whether it advances.
   void (*gifPlaybackInput)(WindowHandle window, std::uint32_t message, WParam wparam) = nullptr;
+  // The default printer may have changed (window creation, MSG_SETTINGCHANGE): sets the
+  // Print item from the printer's abilities.
+  void (*printerChanged)(WindowHandle window) = nullptr;
 };
 extern ShellHooks Hooks;
 
