@@ -3,10 +3,12 @@
 #include <map>
 
 #include "catalog/ui/catalog_commands.h"
+#include "catalog/ui/slide_view.h"
 #include "formats/ui/gif_play_window.h"
 #include "formats/ui/load_image_file.h"
 #include "shell/command_ids.h"
 #include "shell/ui/file_dialog.h"
+#include "shell/ui/view_window.h"
 
 ShellHooks Hooks;
 
@@ -19,6 +21,10 @@ void GifPlaybackInput(WindowHandle window, std::uint32_t message, WParam) {
   else
     GifPlayOnInput(window);
 }
+
+bool SlideViewActive() { return SlideCount != 0; }
+void CloseSlideView() { CloseSlides(); }
+void OpenSlideView(WindowHandle window, bool fromFirst) { OpenSlides(window, fromFirst); }
 
 int PlayImageCommand(WindowHandle window, LParam) { return GifPlayImage(window); }
 int SetPlayRateCommand(WindowHandle window, LParam) {
@@ -54,6 +60,14 @@ void RegisterProgramParts() {
   SetCommandAction(CMD_SELECT_CATALOG, SelectCatalogCommand);
   SetCommandAction(CMD_DEFAULT_OPTIONS, OptionsCommand);
   SetCommandAction(CMD_REBUILD_INDEX, RebuildIndexCommand);
+
+  RegisterSlidesClass();
+  RegisterViewWindowClass();
+  Hooks.slideViewActive = SlideViewActive;
+  Hooks.closeSlides = CloseSlideView;
+  Hooks.openSlides = OpenSlideView;
+  Hooks.slideViewResized = SlideViewResized;
+  Hooks.slideViewScroll = SlideViewScroll;
 
   Hooks.gifPlaybackInput = GifPlaybackInput;
   SetCommandAction(CMD_PLAY_IMAGE, PlayImageCommand);
