@@ -27,6 +27,7 @@ void SetLoopAccelerators(WindowHandle window, AccelHandle accelerators);  // app
 
 namespace {
 std::deque<std::function<void(WindowHandle)>> gHandlers;
+std::deque<int> gPopupChoices;
 int gEndedByDriver = 0;
 bool gUnattended = false;
 
@@ -59,6 +60,40 @@ void SendKey(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& t
 }  // namespace
 
 void StartTestDriver() { gUnattended = true; }
+
+// Called by TrackPopupMenuAt: true when the driver decides instead of a user.
+bool TakePopupChoice(int* id) {
+  if (!gPopupChoices.empty()) {
+    *id = gPopupChoices.front();
+    gPopupChoices.pop_front();
+    return true;
+  }
+  *id = 0;
+  return gUnattended;
+}
+
+void ChooseInNextPopup(int id) { gPopupChoices.push_back(id); }
+
+bool DragChildByCaption(WindowHandle child, int x, int y) {
+  WindowRecord* rec = FindRecord(child);
+  if (!rec || !rec->captionBar || !rec->widget) return false;
+  QWidget* bar = rec->captionBar;
+  QPointF grab(4, bar->height() / 2);
+  QPoint start = rec->widget->pos();
+  auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(type, local, bar->mapToGlobal(local.toPoint()), b, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+  // Half way, then to the target; the bar moves with the window, so positions are relative
+  // to where the window is at each step.
+  QPoint mid((start.x() + x) / 2, (start.y() + y) / 2);
+  send(QEvent::MouseMove, grab + QPointF(mid - start), Qt::NoButton, Qt::LeftButton);
+  if (!FindRecord(child)) return false;
+  QPoint now = rec->widget->pos();
+  send(QEvent::MouseButtonRelease, grab + QPointF(QPoint(x, y) - now), Qt::LeftButton, Qt::NoButton);
+  return true;
+}
 
 // Called by the dialog code once a dialog is initialised and shown.
 void NotifyDialogOpened(WindowHandle dialog) {

@@ -67,6 +67,13 @@ void SetTestAccelerators(WindowHandle window, std::uint32_t accelerators);
 // Opens the window's menu at item `id`, highlights it and presses F1 there.
 bool PressHelpKeyInMenu(WindowHandle window, int id);
 bool ClickWindow(WindowHandle window, int x, int y, bool right = false, bool dbl = false);
+// The next popup menu (TrackPopupMenuAt) is not shown: item `id` is chosen at once (its
+// command is sent when the item is enabled), or the menu is dismissed when id is 0. Without
+// a queued choice, a popup under the test driver is dismissed at once.
+void ChooseInNextPopup(int id);
+// Drags a child window with a title bar (WSTYLE_CAPTION) by its title bar so that its
+// top-left corner lands at (x, y) of the parent's client area, as the user would.
+bool DragChildByCaption(WindowHandle child, int x, int y);
 // Pixel of the window's picture (client coordinates) as 0x00RRGGBB; 0xFFFFFFFF outside.
 std::uint32_t WindowPixel(WindowHandle window, int x, int y);
 // Pixel of a control as it is drawn on screen (owner-drawn buttons, meter), 0x00RRGGBB.

@@ -4,6 +4,7 @@
 
 #include "catalog/ui/browse_dialog.h"
 #include "catalog/ui/catalog_commands.h"
+#include "catalog/ui/slide_view.h"
 #include "formats/ui/gif_play_window.h"
 #include "formats/ui/load_image_file.h"
 #include "imaging/palette_adjust.h"
@@ -17,6 +18,7 @@
 #include "shell/image_state.h"
 #include "shell/ui/file_commands.h"
 #include "shell/ui/file_dialog.h"
+#include "shell/ui/view_window.h"
 
 ShellHooks Hooks;
 
@@ -29,6 +31,10 @@ void GifPlaybackInput(WindowHandle window, std::uint32_t message, WParam) {
   else
     GifPlayOnInput(window);
 }
+
+bool SlideViewActive() { return SlideCount != 0; }
+void CloseSlideView() { CloseSlides(); }
+void OpenSlideView(WindowHandle window, bool fromFirst) { OpenSlides(window, fromFirst); }
 
 int PlayImageCommand(WindowHandle window, LParam) { return GifPlayImage(window); }
 int SetPlayRateCommand(WindowHandle window, LParam) {
@@ -68,6 +74,14 @@ void RegisterProgramParts() {
   SetCommandAction(CMD_REBUILD_INDEX, RebuildIndexCommand);
   SetCommandAction(CMD_CATALOG_IMAGE, CatalogImageCommand);
   Hooks.runBrowse = BrowseCatalogHook;
+
+  RegisterSlidesClass();
+  RegisterViewWindowClass();
+  Hooks.slideViewActive = SlideViewActive;
+  Hooks.closeSlides = CloseSlideView;
+  Hooks.openSlides = OpenSlideView;
+  Hooks.slideViewResized = SlideViewResized;
+  Hooks.slideViewScroll = SlideViewScroll;
 
   Hooks.gifPlaybackInput = GifPlaybackInput;
   SetCommandAction(CMD_PLAY_IMAGE, PlayImageCommand);

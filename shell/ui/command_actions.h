@@ -33,6 +33,9 @@ struct ShellHooks {
   void (*closeSlides)() = nullptr;
   void (*openSlides)(WindowHandle window, bool fromFirst) = nullptr;
   void (*slideViewResized)(WindowHandle window) = nullptr;
+  // The main window's vertical scroll bar while the slide view is active (SCROLL_ code and
+  // thumb position).
+  void (*slideViewScroll)(WindowHandle window, int code, int thumbPosition) = nullptr;
   // The clipboard holds a picture (a DIB or a bitmap) / a palette.
   bool (*clipboardHasDib)() = nullptr;
   bool (*clipboardHasPalette)() = nullptr;
