@@ -14,8 +14,11 @@ namespace {
 
 constexpr std::uint32_t kAuto = TiffBuilder::kAuto;
 
-// Pixel value of the test pictures at (x, y).
-std::uint8_t Value(std::uint32_t x, std::uint32_t y) { return std::uint8_t(x * 7 + y * 13); }
+// Pixel value of the test pictures at (x, y): scattered, so that LZW strings stay short and
+// large strips fill the code table.
+std::uint8_t Value(std::uint32_t x, std::uint32_t y) {
+  return std::uint8_t(((x * 2654435761u) ^ (y * 40503u * 2654435761u)) >> 13);
+}
 
 // The picture a palette image of Value() shows with the map (v, 255 - v, 64).
 RgbImage Expected(std::uint32_t w, std::uint32_t h) {
