@@ -104,7 +104,7 @@ bool MoveAppWindow(WindowHandle window, int x, int y, int width, int height, boo
 // Converts a client point of the window to screen coordinates and back.
 Point ClientToScreen(WindowHandle window, Point p);
 Point ScreenToClient(WindowHandle window, Point p);
-Rect ScreenRect();  // the available screen area
+Rect ScreenRect();  // the available screen area (the work area: the screen less its panels)
 
 // Show commands.
 constexpr int SHOW_HIDE = 0;
