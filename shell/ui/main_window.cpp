@@ -211,7 +211,10 @@ void LeftButtonDown(WindowHandle window, Point p) {
   }
   if (!ImageLoaded) return;
   if (PasteRect.empty()) {
+    // The rubber band takes the button's release; it still counts as the click that
+    // advances a GIF playback waiting for one.
     TrackRubberBand(window, p, &Selection, MSG_LBUTTONUP);
+    if (Hooks.gifPlaybackInput) Hooks.gifPlaybackInput(window, MSG_LBUTTONUP, 0);
   } else {
     if (Hooks.pasteClipboardDib)
       Hooks.pasteClipboardDib(window, Point{p.x + GetScrollPos(window, BAR_HORZ),
