@@ -194,7 +194,7 @@ void OnOk(WindowHandle dlg) {
     Handle(dlg, RegistryResult::TitleTaken, IDC_SELCAT_NEW_TITLE);
     return;
   }
-  if (patterns.substr(0, kMaxPatternLength).find(',') != std::string::npos) {
+  if (patterns.find(',') != std::string::npos) {
     RefuseComma(dlg);
     return;
   }
