@@ -1,5 +1,6 @@
 // Controls of dialogs: creation from control templates, the control classes, and access to
 // controls by id (text, numbers, check states).
+#include <algorithm>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -200,6 +201,8 @@ WindowHandle CreateControl(WindowRecord* dialog, DialogWidget* parent, const Con
   TagWidget(w, ctl->handle);
   Point pos = DialogUnitsToPixels(dt, t.x, t.y);
   Point size = DialogUnitsToPixels(dt, t.cx, t.cy);
+  // A combo box's template height is that of its dropped-down list; closed it is one line.
+  if (t.kind == CTL_COMBO_LIST || t.kind == CTL_COMBO_EDIT) size.y = std::min(size.y, w->sizeHint().height());
   w->setGeometry(pos.x, pos.y, std::max(1, size.x), std::max(1, size.y));
   w->setFocusPolicy((t.style & CTLS_TABSTOP) ? Qt::StrongFocus
                     : (t.kind == CTL_EDIT || t.kind == CTL_LISTBOX || t.kind == CTL_COMBO_EDIT ||

@@ -160,6 +160,11 @@ TEST_F(DialogTest, TemplatesArePlacedInDialogUnits) {
     EXPECT_EQ(GetClientRect(d).width(), dlgSize.x);
     EXPECT_EQ(GetClientRect(d).height(), dlgSize.y);
     EXPECT_EQ(GetWindowTitle(d), "Controls");
+    // A combo box's template height is its dropped-down list; closed it is one line high.
+    Rect combo = GetWindowRect(GetDialogItem(d, kCombo));
+    EXPECT_EQ(combo.width(), DialogUnitsToPixels(&kDialog, 58, 0).x);
+    EXPECT_LT(combo.height(), DialogUnitsToPixels(&kDialog, 0, 40).y / 2);
+    EXPECT_GT(combo.height(), 0);
     PressButton(d, ID_OK);
   });
 }
