@@ -169,6 +169,21 @@ TEST_F(DialogTest, TemplatesArePlacedInDialogUnits) {
   });
 }
 
+TEST_F(DialogTest, AltWithALabelsMnemonicFocusesTheBoxItNames) {
+  RunTestDialog([&](WindowHandle d) {
+    SetActiveAppWindow(d);
+    ProcessPendingMessages();
+    SetFocusWindow(GetDialogItem(d, kCode));
+    ASSERT_EQ(GetFocusWindow(), GetDialogItem(d, kCode));
+    PressKey(d, 0, 'N', ACCEL_ALT);  // "&Name:"
+    EXPECT_EQ(GetFocusWindow(), GetDialogItem(d, kName));
+    SetFocusWindow(GetDialogItem(d, kCode));
+    PressKey(d, 0, 'Q', ACCEL_ALT);  // no such mnemonic: the focus stays
+    EXPECT_EQ(GetFocusWindow(), GetDialogItem(d, kCode));
+    PressButton(d, ID_OK);
+  });
+}
+
 TEST_F(DialogTest, TheProgramCanResizeADialog) {
   RunTestDialog([&](WindowHandle d) {
     Rect before = GetWindowRect(d);
