@@ -8,6 +8,7 @@
 #include "catalog/file_stamp.h"
 #include "catalog/thumbnail_size.h"
 #include "catalog/ui/catalog_combo.h"
+#include "catalog/ui/catalog_commands.h"
 #include "catalog/volumes.h"
 #include "imaging/dib_bitmap.h"
 #include "imaging/dib_palette.h"
@@ -461,9 +462,7 @@ void Uncatalog(WindowHandle dlg, CatalogImageState& s) {
 
 void MoveFile(WindowHandle dlg, CatalogImageState& s) {
   ReleaseAll(s);
-  std::string path = CurrentFileName;
-  SendWindowMessage(MainWindow ? MainWindow : GetParentWindow(dlg), MSG_COMMAND, CMD_MOVE_COPY,
-                    reinterpret_cast<LParam>(path.c_str()));
+  SendMainWindowCommand(CMD_MOVE_COPY, 0);  // 0: the Move/Copy of CurrentFileName
   EndDialog(dlg, 1);
 }
 
