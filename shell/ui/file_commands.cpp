@@ -35,7 +35,9 @@ void ShowNewTitle(WindowHandle owner) {
 
 void MoveCopyFile(WindowHandle owner, std::string& path) {
   if (!CanMoveCopySource(path)) return;
-  const std::string name = fs::path(FileFullName(path)).filename().string();
+  // The full path now: the dialog changes the current directory.
+  std::string source = FileFullName(path);
+  const std::string name = fs::path(source).filename().string();
   std::string patterns = name, target = name;
   std::uint16_t copyOnly = 0;
   int result = RunFileDialog(owner, "Select Target Directory", FD_FLAGS_MOVE, patterns, target, &copyOnly);
@@ -43,10 +45,11 @@ void MoveCopyFile(WindowHandle owner, std::string& path) {
   InvalidateWindowRect(owner, nullptr, true);
   UpdateWindow(owner);
   CursorHandle previous = SetAppCursor(CURSOR_WAIT);
-  const bool isCurrent = &path == &CurrentFileName;
-  MoveCopyOutcome outcome = MoveCopyTo(owner, path, MoveCopyChoice{target, result, copyOnly == 1});
+  MoveCopyOutcome outcome = MoveCopyTo(owner, source, MoveCopyChoice{target, result, copyOnly == 1});
   SetAppCursor(previous);
-  if (isCurrent && (outcome == MoveCopyOutcome::Renamed || outcome == MoveCopyOutcome::Moved)) ShowNewTitle(owner);
+  if (outcome != MoveCopyOutcome::Renamed && outcome != MoveCopyOutcome::Moved) return;
+  path = source;
+  if (&path == &CurrentFileName) ShowNewTitle(owner);
 }
 
 void DeleteCurrentFile(WindowHandle owner) {

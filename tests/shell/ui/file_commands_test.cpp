@@ -190,7 +190,7 @@ TEST_F(FileCommandsTest, MoveAndCopyFromTheMenuKeepTheCatalogInStep) {
 
 TEST_F(FileCommandsTest, PathGivenBySenderIsMovedAndUpdated) {
   std::ofstream(dir_ + "/PICS/B.BMP") << "BM";
-  std::string given = dir_ + "/PICS/B.BMP";
+  std::string given = "B.BMP";  // relative to the current directory, which the dialog changes
   ChooseTarget(dir_ + "/OLD", false, "B.BMP");
   Command(CMD_MOVE_COPY, MoveCopyPathParam(given));
   EXPECT_EQ(given, dir_ + "/OLD/B.BMP");
