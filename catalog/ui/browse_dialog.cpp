@@ -20,6 +20,7 @@
 #include "shell/messages.h"
 #include "shell/save_query.h"
 #include "shell/ui/command_actions.h"
+#include "shell/ui/file_commands.h"
 #include "shell/ui/window_state.h"
 
 std::string KeywordQuery;
@@ -218,7 +219,7 @@ void MoveCopy(WindowHandle dlg) {
   int pos = ListGetCurSel(List(dlg));
   std::string full;
   if (pos < 0 || !MakeAvailable(dlg, &full)) return;
-  SendWindowMessage(MainWindow, MSG_COMMAND, CMD_MOVE_COPY, reinterpret_cast<LParam>(full.c_str()));
+  SendWindowMessage(MainWindow, MSG_COMMAND, CMD_MOVE_COPY, MoveCopyPathParam(full));
   if (!OpenCatalogFiles()) return;
   std::string name = ListGetText(List(dlg), pos);
   MemHandle rec = ReadCatalogRecord(name);

@@ -27,6 +27,7 @@
 #include "shell/path_names.h"
 #include "shell/save_query.h"
 #include "shell/ui/command_actions.h"
+#include "shell/ui/file_commands.h"
 #include "shell/ui/window_state.h"
 
 namespace {
@@ -460,9 +461,9 @@ void Uncatalog(WindowHandle dlg, CatalogImageState& s) {
 
 void MoveFile(WindowHandle dlg, CatalogImageState& s) {
   ReleaseAll(s);
-  std::string path = CurrentFileName;
+  // The file on screen: after a move CurrentFileName names its new place.
   SendWindowMessage(MainWindow ? MainWindow : GetParentWindow(dlg), MSG_COMMAND, CMD_MOVE_COPY,
-                    reinterpret_cast<LParam>(path.c_str()));
+                    MoveCopyPathParam(CurrentFileName));
   EndDialog(dlg, 1);
 }
 

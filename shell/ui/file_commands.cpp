@@ -75,11 +75,12 @@ void DeleteCurrentFile(WindowHandle owner) {
 
 LParam MoveCopyPathParam(std::string& path) {
   gGivenPath = &path;
-  return reinterpret_cast<LParam>(&path);
+  return reinterpret_cast<LParam>(path.c_str());
 }
 
 int MoveCopyCommand(WindowHandle window, LParam lparam) {
-  std::string* path = lparam != 0 && lparam == reinterpret_cast<LParam>(gGivenPath) ? gGivenPath : &CurrentFileName;
+  const bool given = lparam != 0 && gGivenPath && lparam == reinterpret_cast<LParam>(gGivenPath->c_str());
+  std::string* path = given ? gGivenPath : &CurrentFileName;
   gGivenPath = nullptr;
   MoveCopyFile(window, *path);
   return 1;
