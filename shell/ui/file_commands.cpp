@@ -35,8 +35,11 @@ void ShowNewTitle(WindowHandle owner) {
 
 void MoveCopyFile(WindowHandle owner, std::string& path) {
   if (!CanMoveCopySource(path)) return;
-  // The full path now: the dialog changes the current directory.
+  // Full paths now: the dialog changes the current directory.
   std::string source = FileFullName(path);
+  // The image on screen follows its file, whoever sent the command.
+  const bool onScreen =
+      &path == &CurrentFileName || (!CurrentFileName.empty() && FileFullName(CurrentFileName) == source);
   const std::string name = fs::path(source).filename().string();
   std::string patterns = name, target = name;
   std::uint16_t copyOnly = 0;
@@ -49,7 +52,10 @@ void MoveCopyFile(WindowHandle owner, std::string& path) {
   SetAppCursor(previous);
   if (outcome != MoveCopyOutcome::Renamed && outcome != MoveCopyOutcome::Moved) return;
   path = source;
-  if (&path == &CurrentFileName) ShowNewTitle(owner);
+  if (onScreen) {
+    CurrentFileName = source;
+    ShowNewTitle(owner);
+  }
 }
 
 void DeleteCurrentFile(WindowHandle owner) {

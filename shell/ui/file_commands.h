@@ -7,7 +7,8 @@
 
 // Asks for the target of path ("Select Target Directory", with "Copy Only"), then moves or
 // copies the file with the catalog in step under a wait cursor. After a move, path names the
-// file at its new place (and the window title follows when path is CurrentFileName).
+// file at its new place; when it was the image on screen, CurrentFileName and the window
+// title follow, whoever sent the command.
 void MoveCopyFile(WindowHandle owner, std::string& path);
 
 // Asks "Confirm Delete" for CurrentFileName, saying whether the file goes to the trash or,
