@@ -33,6 +33,9 @@ struct ShellHooks {
   void (*closeSlides)() = nullptr;
   void (*openSlides)(WindowHandle window, bool fromFirst) = nullptr;
   void (*slideViewResized)(WindowHandle window) = nullptr;
+  // The main window's vertical scroll bar while the slide view is active (SCROLL_ code and
+  // thumb position).
+  void (*slideViewScroll)(WindowHandle window, int code, int thumbPosition) = nullptr;
   // The clipboard holds a picture (a DIB or a bitmap) / a palette.
   bool (*clipboardHasDib)() = nullptr;
   bool (*clipboardHasPalette)() = nullptr;
@@ -46,6 +49,9 @@ struct ShellHooks {
   // GIF playback input: MSG_LBUTTONUP, MSG_CHAR or MSG_TIMER arrived for a window showing
   // the image; the playback decides whether it advances.
   void (*gifPlaybackInput)(WindowHandle window, std::uint32_t message, WParam wparam) = nullptr;
+  // The default printer may have changed (window creation, MSG_SETTINGCHANGE): sets the
+  // Print item from the printer's abilities.
+  void (*printerChanged)(WindowHandle window) = nullptr;
 };
 extern ShellHooks Hooks;
 
