@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "catalog/ui/build_catalog_dialog.h"
 #include "catalog/ui/catalog_commands.h"
 #include "catalog/ui/slide_view.h"
 #include "formats/ui/gif_play_window.h"
@@ -60,6 +61,7 @@ void RegisterProgramParts() {
   SetCommandAction(CMD_SELECT_CATALOG, SelectCatalogCommand);
   SetCommandAction(CMD_DEFAULT_OPTIONS, OptionsCommand);
   SetCommandAction(CMD_REBUILD_INDEX, RebuildIndexCommand);
+  SetCommandAction(CMD_BUILD_CATALOG, BuildCatalogCommand);
 
   RegisterSlidesClass();
   RegisterViewWindowClass();
