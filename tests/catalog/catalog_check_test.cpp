@@ -75,7 +75,8 @@ TEST_F(CatalogTest, CheckReportsEachKindOfDamageOnItsOwn) {
       EXPECT_TRUE(problems.empty()) << Joined(problems);
       continue;
     }
-    ASSERT_EQ(problems.size(), 1u) << Joined(problems);
+    EXPECT_EQ(problems.size(), 1u) << Joined(problems);
+    if (problems.empty()) continue;
     EXPECT_NE(problems[0].find(c.finding), std::string::npos) << problems[0];
   }
 }
