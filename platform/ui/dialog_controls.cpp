@@ -92,9 +92,15 @@ QWidget* MakeWidget(WindowRecord* ctl, QWidget* parent, const ControlTemplate& t
       w->sorted = t.style & CTLS_SORT;
       w->setSelectionMode(QAbstractItemView::SingleSelection);
       w->setVerticalScrollBarPolicy((t.style & CTLS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-      QObject::connect(w, &QListWidget::currentRowChanged, w, [w, h](int) {
-        if (!w->quiet) NotifyDialog(h, NOTIFY_LIST_SELCHANGE);
-      });
+      // The notice goes out once the new item is both current and selected. A click makes
+      // the item current before it selects it, the keyboard selects before making it current:
+      // either way exactly one of the two signals sees the finished selection.
+      auto selectionChanged = [w, h]() {
+        QListWidgetItem* it = w->currentItem();
+        if (!w->quiet && it && it->isSelected()) NotifyDialog(h, NOTIFY_LIST_SELCHANGE);
+      };
+      QObject::connect(w, &QListWidget::currentRowChanged, w, selectionChanged);
+      QObject::connect(w, &QListWidget::itemSelectionChanged, w, selectionChanged);
       QObject::connect(w, &QListWidget::itemDoubleClicked, w, [h](QListWidgetItem*) {
         NotifyDialog(h, NOTIFY_LIST_DBLCLK);
       });

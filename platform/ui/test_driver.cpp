@@ -144,11 +144,32 @@ bool PressKey(WindowHandle dialog, int id, int key, std::uint8_t modifiers) {
   return true;
 }
 
+namespace {
+// A left-button press and release (and, for a double click, the second press) on a list item,
+// as the mouse gives them.
+void ClickListRow(ListControl* l, int index, bool twice) {
+  l->scrollToItem(l->item(index));
+  QPoint at = l->visualItemRect(l->item(index)).center();
+  QWidget* port = l->viewport();
+  QPointF local(at), global(port->mapToGlobal(at));
+  auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  if (twice) {
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+  }
+}
+}  // namespace
+
 bool SelectListItem(WindowHandle dialog, int id, int index) {
   QWidget* w = ControlWidget(dialog, id);
   if (auto* l = dynamic_cast<ListControl*>(w)) {
-    if (index < 0 || index >= l->count()) return false;
-    l->setCurrentRow(index);  // notifies as a user selection does
+    if (index < 0 || index >= l->count() || !l->isEnabled()) return false;
+    ClickListRow(l, index, false);  // as the user clicks it
     return true;
   }
   if (auto* c = dynamic_cast<ComboControl*>(w)) {
@@ -162,9 +183,8 @@ bool SelectListItem(WindowHandle dialog, int id, int index) {
 
 bool DoubleClickListItem(WindowHandle dialog, int id, int index) {
   auto* l = dynamic_cast<ListControl*>(ControlWidget(dialog, id));
-  if (!l || index < 0 || index >= l->count()) return false;
-  l->setCurrentRow(index);
-  emit l->itemDoubleClicked(l->item(index));
+  if (!l || index < 0 || index >= l->count() || !l->isEnabled()) return false;
+  ClickListRow(l, index, true);
   return true;
 }
 
