@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -308,4 +311,18 @@ std::vector<std::string> DialogLayoutFaults(WindowHandle dialog) {
     }
   }
   return faults;
+}
+
+bool DropFileOnWindow(WindowHandle window, const std::string& path) {
+  WindowRecord* rec = FindRecord(window);
+  if (!rec || !rec->widget || !rec->widget->isWindow()) return false;
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QPointF at(rec->widget->width() / 2.0, rec->widget->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(rec->widget, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(rec->widget, &drop);
+  return drop.isAccepted();
 }

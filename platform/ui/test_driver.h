@@ -67,6 +67,8 @@ void SetTestAccelerators(WindowHandle window, std::uint32_t accelerators);
 // Opens the window's menu at item `id`, highlights it and presses F1 there.
 bool PressHelpKeyInMenu(WindowHandle window, int id);
 bool ClickWindow(WindowHandle window, int x, int y, bool right = false, bool dbl = false);
+// Drops a file on a top-level window as a file manager's drag does (a local file URL).
+bool DropFileOnWindow(WindowHandle window, const std::string& path);
 // Pixel of the window's picture (client coordinates) as 0x00RRGGBB; 0xFFFFFFFF outside.
 std::uint32_t WindowPixel(WindowHandle window, int x, int y);
 // Pixel of a control as it is drawn on screen (owner-drawn buttons, meter), 0x00RRGGBB.
