@@ -1,5 +1,6 @@
 // Controls of dialogs: creation from control templates, the control classes, and access to
 // controls by id (text, numbers, check states).
+#include <algorithm>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -90,14 +91,19 @@ QWidget* MakeWidget(WindowRecord* ctl, QWidget* parent, const ControlTemplate& t
     case CTL_LISTBOX: {
       auto* w = new ListControl(h, parent);
       w->sorted = t.style & CTLS_SORT;
-      w->setSelectionMode(QAbstractItemView::SingleSelection);
+      w->setSelectionMode((t.style & CTLS_MULTISEL) ? QAbstractItemView::MultiSelection
+                                                    : QAbstractItemView::SingleSelection);
       w->setVerticalScrollBarPolicy((t.style & CTLS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-      // The notice goes out once the new item is both current and selected. A click makes
-      // the item current before it selects it, the keyboard selects before making it current:
-      // either way exactly one of the two signals sees the finished selection.
+      // A single-selection list notifies once the new item is both current and selected. A
+      // click makes the item current before it selects it, the keyboard selects before
+      // making it current: either way exactly one of the two signals sees the finished
+      // selection. In a multiple-selection list every change the user makes is told (a click
+      // may select or deselect).
       auto selectionChanged = [w, h]() {
+        if (w->quiet) return;
         QListWidgetItem* it = w->currentItem();
-        if (!w->quiet && it && it->isSelected()) NotifyDialog(h, NOTIFY_LIST_SELCHANGE);
+        if (w->selectionMode() == QAbstractItemView::MultiSelection || (it && it->isSelected()))
+          NotifyDialog(h, NOTIFY_LIST_SELCHANGE);
       };
       QObject::connect(w, &QListWidget::currentRowChanged, w, selectionChanged);
       QObject::connect(w, &QListWidget::itemSelectionChanged, w, selectionChanged);

@@ -11,6 +11,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -29,6 +30,7 @@ void SetLoopAccelerators(WindowHandle window, AccelHandle accelerators);  // app
 
 namespace {
 std::deque<std::function<void(WindowHandle)>> gHandlers;
+std::deque<int> gPopupChoices;
 int gEndedByDriver = 0;
 bool gUnattended = false;
 
@@ -61,6 +63,40 @@ void SendKey(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& t
 }  // namespace
 
 void StartTestDriver() { gUnattended = true; }
+
+// Called by TrackPopupMenuAt: true when the driver decides instead of a user.
+bool TakePopupChoice(int* id) {
+  if (!gPopupChoices.empty()) {
+    *id = gPopupChoices.front();
+    gPopupChoices.pop_front();
+    return true;
+  }
+  *id = 0;
+  return gUnattended;
+}
+
+void ChooseInNextPopup(int id) { gPopupChoices.push_back(id); }
+
+bool DragChildByCaption(WindowHandle child, int x, int y) {
+  WindowRecord* rec = FindRecord(child);
+  if (!rec || !rec->captionBar || !rec->widget) return false;
+  QWidget* bar = rec->captionBar;
+  QPointF grab(4, bar->height() / 2);
+  QPoint start = rec->widget->pos();
+  auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(type, local, bar->mapToGlobal(local.toPoint()), b, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+  // Half way, then to the target; the bar moves with the window, so positions are relative
+  // to where the window is at each step.
+  QPoint mid((start.x() + x) / 2, (start.y() + y) / 2);
+  send(QEvent::MouseMove, grab + QPointF(mid - start), Qt::NoButton, Qt::LeftButton);
+  if (!FindRecord(child)) return false;
+  QPoint now = rec->widget->pos();
+  send(QEvent::MouseButtonRelease, grab + QPointF(QPoint(x, y) - now), Qt::LeftButton, Qt::NoButton);
+  return true;
+}
 
 // Called by the dialog code once a dialog is initialised and shown.
 void NotifyDialogOpened(WindowHandle dialog) {
@@ -172,6 +208,15 @@ bool SelectListItem(WindowHandle dialog, int id, int index) {
   QWidget* w = ControlWidget(dialog, id);
   if (auto* l = dynamic_cast<ListControl*>(w)) {
     if (index < 0 || index >= l->count() || !l->isEnabled()) return false;
+    if (l->selectionMode() == QAbstractItemView::MultiSelection) {
+      // A click on a multiple-selection list toggles the item and makes it current.
+      l->quiet = true;
+      l->item(index)->setSelected(!l->item(index)->isSelected());
+      l->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+      l->quiet = false;
+      emit l->currentRowChanged(index);
+      return true;
+    }
     ClickListRow(l, index, false);  // as the user clicks it
     return true;
   }
@@ -325,4 +370,18 @@ bool DropFileOnWindow(WindowHandle window, const std::string& path) {
   QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
   QApplication::sendEvent(rec->widget, &drop);
   return drop.isAccepted();
+}
+
+void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes) {
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(mimeType.c_str()),
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  QApplication::clipboard()->setMimeData(data);
+}
+
+std::vector<std::uint8_t> ClipboardDataForTest(const std::string& mimeType) {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data) return {};
+  QByteArray b = data->data(QString::fromLatin1(mimeType.c_str()));
+  return std::vector<std::uint8_t>(b.begin(), b.end());
 }

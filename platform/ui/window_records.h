@@ -40,6 +40,8 @@ struct WindowRecord {
   QPointer<QWidget> widget;  // frame (windows), QDialog (dialogs), the control's widget
   QPointer<QWidget> client;  // the client area (windows); the dialog itself for dialogs
   QPointer<QMenuBar> menuBar;
+  QPointer<QWidget> captionBar;  // the title bar of a WSTYLE_CAPTION child
+  bool captionDragging = false;  // the user drags the child by its title bar
   MenuHandle menu = 0;
   ScrollState bars[2];
   // The picture: a device bitmap of the client size.

@@ -287,6 +287,7 @@ void SetWindowTitle(WindowHandle window, const std::string& text) {
     return;
   }
   if (rec->widget) rec->widget->setWindowTitle(QString::fromLatin1(text.c_str()));
+  if (rec->captionBar) rec->captionBar->update();
 }
 
 std::string GetWindowTitle(WindowHandle window) {

@@ -227,38 +227,6 @@ MsgResult RealizeForeground(WindowHandle window) {
   return 0;
 }
 
-void KeyDown(WindowHandle window, int key) {
-  switch (key) {
-    case KEY_F1:
-      ShowHelp(window, HelpFilePath, HelpCommand::Index);
-      break;
-    case KEY_ESCAPE:
-      if (HelpMode) SetHelpMode(false);
-      break;
-    case KEY_PAGEUP: PostWindowMessage(window, MSG_VSCROLL, SCROLL_PAGEUP, 0); break;
-    case KEY_PAGEDOWN: PostWindowMessage(window, MSG_VSCROLL, SCROLL_PAGEDOWN, 0); break;
-    case KEY_HOME: PostWindowMessage(window, MSG_HSCROLL, SCROLL_PAGEUP, 0); break;
-    case KEY_END: PostWindowMessage(window, MSG_HSCROLL, SCROLL_PAGEDOWN, 0); break;
-    case KEY_UP: PostWindowMessage(window, MSG_VSCROLL, SCROLL_LINEUP, 0); break;
-    case KEY_DOWN: PostWindowMessage(window, MSG_VSCROLL, SCROLL_LINEDOWN, 0); break;
-    case KEY_LEFT: PostWindowMessage(window, MSG_HSCROLL, SCROLL_LINEUP, 0); break;
-    case KEY_RIGHT: PostWindowMessage(window, MSG_HSCROLL, SCROLL_LINEDOWN, 0); break;
-    default: break;
-  }
-}
-
-void KeyUp(WindowHandle window, int key) {
-  switch (key) {
-    case KEY_PAGEUP: case KEY_PAGEDOWN: case KEY_UP: case KEY_DOWN:
-      PostWindowMessage(window, MSG_VSCROLL, SCROLL_ENDSCROLL, 0);
-      break;
-    case KEY_HOME: case KEY_END: case KEY_LEFT: case KEY_RIGHT:
-      PostWindowMessage(window, MSG_HSCROLL, SCROLL_ENDSCROLL, 0);
-      break;
-    default: break;
-  }
-}
-
 void LeftButtonDown(WindowHandle window, Point p) {
   if (HelpMode) {
     SetHelpMode(false);
@@ -291,6 +259,38 @@ MsgResult CloseRequest(WindowHandle window, std::uint32_t message, WParam wparam
 void SetHelpMode(bool on) {
   HelpMode = on ? 1 : 0;
   SetAppCursor(on ? HelpCursor : 0);
+}
+
+void ImageWindowKeyDown(WindowHandle window, int key) {
+  switch (key) {
+    case KEY_F1:
+      ShowHelp(window, HelpFilePath, HelpCommand::Index);
+      break;
+    case KEY_ESCAPE:
+      if (HelpMode) SetHelpMode(false);
+      break;
+    case KEY_PAGEUP: PostWindowMessage(window, MSG_VSCROLL, SCROLL_PAGEUP, 0); break;
+    case KEY_PAGEDOWN: PostWindowMessage(window, MSG_VSCROLL, SCROLL_PAGEDOWN, 0); break;
+    case KEY_HOME: PostWindowMessage(window, MSG_HSCROLL, SCROLL_PAGEUP, 0); break;
+    case KEY_END: PostWindowMessage(window, MSG_HSCROLL, SCROLL_PAGEDOWN, 0); break;
+    case KEY_UP: PostWindowMessage(window, MSG_VSCROLL, SCROLL_LINEUP, 0); break;
+    case KEY_DOWN: PostWindowMessage(window, MSG_VSCROLL, SCROLL_LINEDOWN, 0); break;
+    case KEY_LEFT: PostWindowMessage(window, MSG_HSCROLL, SCROLL_LINEUP, 0); break;
+    case KEY_RIGHT: PostWindowMessage(window, MSG_HSCROLL, SCROLL_LINEDOWN, 0); break;
+    default: break;
+  }
+}
+
+void ImageWindowKeyUp(WindowHandle window, int key) {
+  switch (key) {
+    case KEY_PAGEUP: case KEY_PAGEDOWN: case KEY_UP: case KEY_DOWN:
+      PostWindowMessage(window, MSG_VSCROLL, SCROLL_ENDSCROLL, 0);
+      break;
+    case KEY_HOME: case KEY_END: case KEY_LEFT: case KEY_RIGHT:
+      PostWindowMessage(window, MSG_HSCROLL, SCROLL_ENDSCROLL, 0);
+      break;
+    default: break;
+  }
 }
 
 int ContextHelpForCommand(WindowHandle window, int command, LParam /*lparam*/) {
@@ -409,10 +409,16 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
           FitWindowToCover(window);
         }
       }
+      if (Hooks.printerChanged) Hooks.printerChanged(window);
+      return 0;
+
+    case MSG_SETTINGCHANGE:
+      if (Hooks.printerChanged) Hooks.printerChanged(window);
       return 0;
 
     case MSG_DESTROY:
       ShowHelp(window, HelpFilePath, HelpCommand::Quit);
+      if (Hooks.renderClipboardBeforeExit) Hooks.renderClipboardBeforeExit();
       ClearImage();
       DeleteDeviceBitmap(CoverBitmap);
       CoverBitmap = 0;
@@ -465,15 +471,18 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
       ScrollImageWindow(window, BAR_HORZ, static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
     case MSG_VSCROLL:
-      if (SlideViewActive()) return DefaultWindowProc(window, message, wparam, lparam);
+      if (SlideViewActive()) {
+        if (Hooks.slideViewScroll) Hooks.slideViewScroll(window, static_cast<int>(wparam), static_cast<int>(lparam));
+        return 0;
+      }
       ScrollImageWindow(window, BAR_VERT, static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
 
     case MSG_KEYDOWN:
-      KeyDown(window, static_cast<int>(wparam));
+      ImageWindowKeyDown(window, static_cast<int>(wparam));
       return 0;
     case MSG_KEYUP:
-      KeyUp(window, static_cast<int>(wparam));
+      ImageWindowKeyUp(window, static_cast<int>(wparam));
       return 0;
 
     case MSG_LBUTTONDOWN:
