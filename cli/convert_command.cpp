@@ -11,12 +11,14 @@
 #include "formats/format_contract.h"
 #include "formats/format_dispatch.h"
 #include "formats/load_pipeline.h"
+#include "formats/partial_picture.h"
 #include "shell/image_state.h"
 #include "shell/save_formats.h"
 
 namespace {
 
-constexpr const char* kUsage = "convert IN OUT [--format bmp|rle4|rle8|gif|tiff|pcx|iff|tga] [--depth 1|4|8|24] [--compress]";
+constexpr const char* kUsage = "convert IN OUT [--format bmp|rle4|rle8|gif|tiff|pcx|iff|tga] [--depth 1|4|8|24] [--compress]\n"
+    "                            (exit 1: failed; exit 3: IN is a partial picture, OUT written)";
 
 int Fail(const char* format, const std::string& what) {
   std::fprintf(stderr, "kavelund-cli convert: ");
@@ -90,10 +92,18 @@ int RunConvert(const std::vector<std::string>& args) {
   if (!(formatBit & (SF_BMP | SF_RLE4 | SF_RLE8)) && FindImageWriter(flags).formatBit != formatBit)
     return Fail("no writer for %s in this build", SaveFormatOfFlags(flags)->name);
 
+  // A partial picture is still written (its missing rows are black or colour 0), but the
+  // exit code tells it apart from a whole one.
+  const bool partial = PicturePartial != 0;
   CurrentFileName = names[1];
   SaveResult saved = SaveCurrentImage(0, flags);
   ClearImage();
-  return saved == SaveResult::Ok ? 0 : 1;
+  if (saved != SaveResult::Ok) return 1;
+  if (partial) {
+    std::fprintf(stderr, "kavelund-cli convert: %s is a partial picture (see kavelund-cli info)\n", names[0].c_str());
+    return kExitPartialPicture;
+  }
+  return 0;
 }
 
 const CliCommandRegistration kConvert("convert", kUsage, RunConvert);

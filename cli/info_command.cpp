@@ -6,6 +6,7 @@
 
 #include "cli/cli_command.h"
 #include "formats/load_pipeline.h"
+#include "formats/partial_picture.h"
 #include "shell/image_state.h"
 #include "shell/messages.h"
 
@@ -30,9 +31,11 @@ int RunInfo(const std::vector<std::string>& args) {
   LoadResult result = LoadImagePixels(0);
   PrintLog();  // what was found before any failure is still worth showing
   ClearImage();
-  return result == LoadResult::Ok ? 0 : 1;
+  if (result != LoadResult::Ok) return 1;
+  return PicturePartial ? kExitPartialPicture : 0;
 }
 
-const CliCommandRegistration kInfo("info", "info FILE                 header line and diagnostics of an image file", RunInfo);
+const CliCommandRegistration kInfo("info", "info FILE                 header line and diagnostics of an image file\n"
+                             "                            (exit 1: not read; exit 3: partial picture, the log says where)", RunInfo);
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "formats/format_contract.h"
 #include "formats/format_dispatch.h"
+#include "formats/partial_picture.h"
 #include "imaging/convert_dib.h"
 #include "imaging/dib_palette.h"
 #include "imaging/packed_dib.h"
@@ -65,6 +66,7 @@ LoadResult LoadImagePixels(WindowHandle window) {
   } else {
     StatusContinue = 1;  // a Cancel of an earlier operation must not cancel this one
   }
+  PicturePartial = 0;
   CurrentDib = reader.pixelPass(window, CurrentFileName);
   if (!StatusContinue) {
     CloseStatusBox();

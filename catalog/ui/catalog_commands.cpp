@@ -1,8 +1,10 @@
 #include "catalog/ui/catalog_commands.h"
 
 #include "catalog/rebuild_index.h"
+#include "catalog/ui/catalog_image_dialog.h"
 #include "catalog/ui/options_dialog.h"
 #include "catalog/ui/select_catalog_dialog.h"
+#include "shell/image_state.h"
 #include "shell/ui/command_actions.h"
 
 int SelectCatalogCommand(WindowHandle window, LParam) {
@@ -21,5 +23,13 @@ int OptionsCommand(WindowHandle window, LParam) {
 
 int RebuildIndexCommand(WindowHandle window, LParam) {
   RebuildIndex(window);
+  return 1;
+}
+
+int CatalogImageCommand(WindowHandle window, LParam) {
+  // The image on screen, catalogued under the name of its file.
+  if (CurrentFileName.empty()) return 1;
+  std::string path = CurrentFileName;
+  RunCatalogImage(window, "Catalog an Image", kCatalogCurrentImage, path);
   return 1;
 }

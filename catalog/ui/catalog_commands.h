@@ -3,6 +3,7 @@
 //   CMD_SELECT_CATALOG  -> SelectCatalogCommand   ("&Select Catalog...")
 //   CMD_DEFAULT_OPTIONS -> OptionsCommand         ("D&efault Options")
 //   CMD_REBUILD_INDEX   -> RebuildIndexCommand    ("&Rebuild &Index")
+//   CMD_CATALOG_IMAGE   -> CatalogImageCommand    ("&Catalog...")
 // Each returns 1 (handled).
 #pragma once
 #include "platform/ui/window_messages.h"
@@ -10,3 +11,4 @@
 int SelectCatalogCommand(WindowHandle window, LParam lparam);
 int OptionsCommand(WindowHandle window, LParam lparam);
 int RebuildIndexCommand(WindowHandle window, LParam lparam);
+int CatalogImageCommand(WindowHandle window, LParam lparam);

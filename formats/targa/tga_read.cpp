@@ -4,15 +4,17 @@
 //   offset  size  field
 //   0       1     ID length: this many bytes of image ID follow the header
 //   1       1     colour map type: 1 = a colour map follows the ID
-//   2       1     image type: 1 colour-mapped, 2 true colour, 9 and 10 the same run-length
-//                 encoded (others are refused)
-//   3       2     first colour map entry (not used)
+//   2       1     image type: 1 colour-mapped, 2 true colour, 3 grey, 9, 10 and 11 the same
+//                 run-length encoded (others are refused)
+//   3       2     first colour map entry: the index of the map's first entry (pixel value v
+//                 stands for map entry v - first)
 //   5       2     colour map length (entries)
 //   7       1     colour map entry size in bits: 15 or 16 (5-5-5), 24 (blue, green, red),
 //                 32 (blue, green, red, alpha); other sizes are skipped and read as black
 //   8       2     x origin          10  2  y origin (logged)
 //   12      2     width             14  2  height
-//   16      1     pixel depth: 4 or 8 for colour-mapped types, 15, 16, 24 or 32 for true colour
+//   16      1     pixel depth: 4 or 8 for colour-mapped types, 8 for grey, 15, 16, 24 or 32
+//                 for true colour
 //   17      1     descriptor: bit 5 set = top row first, bit 4 set = right column first
 // Then the ID, the colour map, and the pixels row after row, each row width pixels (a 4-bit
 // picture's row is its (width + 1) / 2 packed bytes).
@@ -25,6 +27,7 @@
 #include <cstring>
 
 #include "formats/colour_sampling.h"
+#include "formats/partial_picture.h"
 #include "formats/targa/targa_format.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
@@ -36,11 +39,15 @@
 namespace {
 
 constexpr std::size_t kTgaHeaderSize = 18;
+constexpr std::uint8_t kTypeGrey = 3;
+constexpr std::uint8_t kTypeGreyEncoded = 11;
+constexpr int kGreyLevels = 256;
 
 struct TgaFileHeader {
   std::uint8_t idLength = 0;
   std::uint8_t colourMapType = 0;
   std::uint8_t imageType = 0;
+  std::uint16_t mapFirst = 0;
   std::uint16_t mapLength = 0;
   std::uint8_t mapEntrySize = 0;
   std::uint16_t xOrigin = 0, yOrigin = 0;
@@ -49,12 +56,16 @@ struct TgaFileHeader {
   std::uint8_t descriptor = 0;
 
   bool colourMapped() const { return imageType == 1 || imageType == 9; }
-  bool encoded() const { return imageType == 9 || imageType == 10; }
+  bool grey() const { return imageType == kTypeGrey || imageType == kTypeGreyEncoded; }
+  // Pictures kept as indices into a colour table: colour-mapped and grey ones.
+  bool indexed() const { return colourMapped() || grey(); }
+  bool encoded() const { return imageType == 9 || imageType == 10 || imageType == kTypeGreyEncoded; }
   bool hasMap() const { return colourMapType == 1; }
   std::size_t mapEntryBytes() const { return (std::size_t(mapEntrySize) + 7) / 8; }
   std::size_t mapBytes() const { return hasMap() ? mapEntryBytes() * mapLength : 0; }
   std::size_t pixelsOffset() const { return kTgaHeaderSize + idLength + mapBytes(); }
-  int imageBits() const { return depth <= 8 ? depth : 24; }
+  int imageBits() const { return grey() ? 8 : depth <= 8 ? depth : 24; }
+  // Grey pictures of 16 bits carry an alpha byte after each grey byte.
   std::size_t valueBytes() const { return colourMapped() ? 1 : (std::size_t(depth) + 7) / 8; }
 };
 
@@ -63,6 +74,7 @@ TgaFileHeader ParseHeader(const std::uint8_t* b) {
   h.idLength = b[0];
   h.colourMapType = b[1];
   h.imageType = b[2];
+  h.mapFirst = GetU16LE(b + 3);
   h.mapLength = GetU16LE(b + 5);
   h.mapEntrySize = b[7];
   h.xOrigin = GetU16LE(b + 8);
@@ -75,19 +87,22 @@ TgaFileHeader ParseHeader(const std::uint8_t* b) {
 }
 
 bool Acceptable(const TgaFileHeader& h) {
-  if (h.imageType != 1 && h.imageType != 2 && h.imageType != 9 && h.imageType != 10) return false;
+  if (h.imageType != 1 && h.imageType != 2 && !h.grey() && h.imageType != 9 && h.imageType != 10) return false;
   if (h.width == 0 || h.height == 0) return false;
+  if (h.grey()) return h.depth == 8 || h.depth == 16;
   if (h.colourMapped()) return h.depth == 4 || h.depth == 8;
   return h.depth == 15 || h.depth == 16 || h.depth == 24 || h.depth == 32;
 }
 
-// Entries of the colour table: the colour map's length for colour-mapped pictures, at most
-// 2^depth (2^depth when there is no map); true-colour pictures get no table.
+// Entries of the colour table: for colour-mapped pictures the first entry's index plus the
+// colour map's length, at most 2^depth (2^depth when there is no map); 256 grey levels for
+// grey pictures; true-colour pictures get no table.
 int TableEntries(const TgaFileHeader& h) {
+  if (h.grey()) return kGreyLevels;
   if (!h.colourMapped()) return 0;
   int full = 1 << h.depth;
   if (!h.hasMap() || h.mapLength == 0) return full;
-  return std::min<int>(h.mapLength, full);
+  return std::min<int>(int(h.mapFirst) + h.mapLength, full);
 }
 
 void SetEntry(std::uint8_t* table, int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -97,12 +112,18 @@ void SetEntry(std::uint8_t* table, int i, std::uint8_t r, std::uint8_t g, std::u
   table[4 * i + 3] = 1;
 }
 
+// Map entry i becomes table entry first + i, so that a pixel value indexes the table
+// directly; table entries below the first stay black.
 void FillColourTable(const TgaFileHeader& h, std::span<const std::uint8_t> file, std::uint8_t* table, int n) {
+  if (h.grey()) {
+    for (int i = 0; i < n; ++i) SetEntry(table, i, std::uint8_t(i), std::uint8_t(i), std::uint8_t(i));
+    return;
+  }
   if (!h.hasMap()) return;
   std::size_t size = h.mapEntryBytes();
   std::size_t start = kTgaHeaderSize + h.idLength;
-  for (int i = 0; i < n; ++i) {
-    std::size_t at = start + std::size_t(i) * size;
+  for (int i = h.mapFirst; i < n; ++i) {
+    std::size_t at = start + std::size_t(i - h.mapFirst) * size;
     if (at + size > file.size()) break;
     const std::uint8_t* p = file.data() + at;
     if (size == 2) {
@@ -123,7 +144,11 @@ void FillColourTable(const TgaFileHeader& h, std::span<const std::uint8_t> file,
 
 // Stores one file pixel value into the DIB at dst, converting true colour as described in
 // the file's header comment.
-inline void StoreValue(const std::uint8_t* v, std::size_t valueBytes, std::uint8_t* dst) {
+inline void StoreValue(const std::uint8_t* v, std::size_t valueBytes, bool greyAlpha, std::uint8_t* dst) {
+  if (greyAlpha) {
+    dst[0] = v[0];  // the grey byte; its alpha byte is dropped
+    return;
+  }
   switch (valueBytes) {
     case 1: dst[0] = v[0]; break;
     case 2: {
@@ -147,6 +172,7 @@ struct TgaPixelSource {
   std::size_t end;
   std::size_t valueBytes;
   bool encoded;
+  bool greyAlpha;  // 16-bit grey: keep the first byte of each value
   std::uint32_t left = 0;  // values left in the pending packet
   bool run = false;
   std::uint8_t runValue[4] = {};
@@ -164,7 +190,7 @@ struct TgaPixelSource {
       } else if (valueBytes == 3) {
         for (std::size_t i = 0; i < 3 * avail; ++i) dst[i] = src[i] & 0xFC;
       } else {
-        for (std::size_t i = 0; i < avail; ++i) StoreValue(src + i * valueBytes, valueBytes, dst + i * step);
+        for (std::size_t i = 0; i < avail; ++i) StoreValue(src + i * valueBytes, valueBytes, greyAlpha, dst + i * step);
       }
       pos += avail * valueBytes;
       return avail;
@@ -188,7 +214,7 @@ struct TgaPixelSource {
       if (run) {
         std::size_t k = std::min<std::size_t>(left, count - done);
         if (valueBytes == 1) std::memset(dst + done, runValue[0], k);
-        else for (std::size_t i = 0; i < k; ++i) StoreValue(runValue, valueBytes, dst + (done + i) * step);
+        else for (std::size_t i = 0; i < k; ++i) StoreValue(runValue, valueBytes, greyAlpha, dst + (done + i) * step);
         done += k;
         left -= std::uint32_t(k);
       } else {
@@ -204,7 +230,7 @@ struct TgaPixelSource {
           pos += k;
         } else {
           for (std::size_t i = 0; i < k; ++i, pos += valueBytes)
-            StoreValue(data + pos, valueBytes, dst + (done + i) * step);
+            StoreValue(data + pos, valueBytes, greyAlpha, dst + (done + i) * step);
         }
         done += k;
         left -= std::uint32_t(k);
@@ -218,7 +244,9 @@ const char* TypeName(int type) {
   switch (type) {
     case 1: return "1 - Uncompressed, color-mapped";
     case 2: return "2 - Uncompressed RGB";
+    case 3: return "3 - Uncompressed, grey";
     case 9: return "9 - RLE encoded,color-mapped";
+    case 11: return "11 - RLE encoded, grey";
     default: return "10 - RLE encoded RGB";
   }
 }
@@ -276,7 +304,7 @@ MemHandle TgaHeaderFromBytes(std::span<const std::uint8_t> file) {
   bi.biBitCount = std::uint16_t(bits);
   bi.biSizeImage = std::uint32_t(sizeImage);
   bi.biClrUsed = std::uint32_t(n);
-  bi.biClrImportant = h.hasMap() ? std::min<std::uint32_t>(h.mapLength, std::uint32_t(n)) : 0;
+  bi.biClrImportant = h.hasMap() ? std::uint32_t(n) : 0;
   WriteInfoHeader(block, bi);
   FillColourTable(h, file, block.data() + kInfoHeaderSize, n);
 
@@ -324,10 +352,10 @@ MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file) {
   std::uint8_t* pixels = block.data() + bitsOffset;
   std::size_t stride = std::size_t(DibRowStride(bi.biWidth, bi.biBitCount));
 
-  bool sample = !h.colourMapped();
+  bool sample = !h.indexed();
   ColourSampler sampler = MakeColourSampler(sample ? 4096 : 0, false);
   std::size_t pixelsStart = std::min(h.pixelsOffset(), file.size());
-  TgaPixelSource source{file.data(), pixelsStart, file.size(), h.valueBytes(), h.encoded()};
+  TgaPixelSource source{file.data(), pixelsStart, file.size(), h.valueBytes(), h.encoded(), h.grey() && h.depth == 16};
   // Values per row: pixels, or packed bytes for 4-bit pictures.
   std::size_t perRow = bi.biBitCount == 4 ? (std::size_t(bi.biWidth) + 1) / 2 : std::size_t(bi.biWidth);
   std::size_t step = bi.biBitCount == 24 ? 3 : 1;
@@ -335,12 +363,19 @@ MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file) {
   bool mirrored = (h.descriptor & 0x10) != 0;
   std::uint32_t height = std::uint32_t(bi.biHeight);
   for (std::uint32_t r = 0; r < height; ++r) {
-    if (source.exhausted()) break;
+    if (source.exhausted()) {
+      NotePartialPicture("TgaReadDib", r, height, "the file ends");
+      break;
+    }
     std::uint8_t* row = pixels + std::size_t(topFirst ? height - 1 - r : r) * stride;
-    source.Read(row, perRow, step);
+    const bool whole = source.Read(row, perRow, step) == perRow;
     if (mirrored) MirrorRow(row, std::uint32_t(bi.biWidth), bi.biBitCount);
     if (sample) SampleRow(sampler, row, std::uint32_t(bi.biWidth));
     if (!StatusProgress(r, height)) return 0;
+    if (!whole) {
+      NotePartialPicture("TgaReadDib", r, height, "the file ends");
+      break;
+    }
   }
 
   if (sample) {

@@ -131,6 +131,11 @@ int CheckTiff(Imag* imag) {
     TechInfoPrintf("CheckTiff: 0 length\r\n");
     return 17;
   }
+  // Tile offsets stored under the strip tags would be read as strips: scrambled stripes.
+  if (imag->tiled) {
+    TechInfoPrintf("CheckTiff: tiled image, not a strip layout\r\n");
+    return kTiffErrTiled;
+  }
   if (!f[kSlotStripOffsets].exists) {
     TechInfoPrintf("CheckTiff: no offsets\r\n");
     return 6;

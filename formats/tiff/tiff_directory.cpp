@@ -59,6 +59,26 @@ void SetDefault(TField& f, std::uint16_t type, std::uint32_t v) {
   if (type == TIFFLONG) PutU32LE(f.value, v); else PutU16LE(f.value, static_cast<std::uint16_t>(v));
 }
 
+// True when the map's 3 x colours values are all below 256 (a map of 16-bit values has
+// some above).
+bool ColorMapIsEightBit(const TField& map, std::uint32_t colours) {
+  for (std::uint32_t i = 0; i < 3 * colours; ++i) {
+    if (FieldValue(map, i) > 255) return false;
+  }
+  return true;
+}
+
+// Old-style LZW strips (codes least significant bit first, from early writers) begin with
+// the bytes 00 and then an odd byte: a Clear code written that way. A TIFF LZW strip begins
+// with a Clear written most significant bit first, 0x80.
+bool OldStyleLzw(const TiffSource& src, const Imag* imag) {
+  const TField& offsets = imag->field[kSlotStripOffsets];
+  if (FieldFirst(imag->field[kSlotCompression]) != 5 || !offsets.exists || offsets.count == 0) return false;
+  std::uint8_t start[2] = {};
+  if (GtData(src, imag->byteOrder, FieldValue(offsets, 0), 2, TIFFBYTE, start)) return false;
+  return start[0] == 0 && (start[1] & 1) != 0;
+}
+
 void ReleaseCurrentTiffImag() {
   TiffRelease(CurrentImag);
 }
@@ -68,6 +88,16 @@ void ReleaseCurrentTiffImag() {
 // Stores a field in its slot, converted to the slot's type. Tags outside the slot table
 // are logged and dropped.
 int NicefyTField(TField* field, Imag* imag) {
+  if (field->tag == kTagFillOrder) {
+    imag->fillOrder = static_cast<std::uint16_t>(FieldFirst(*field));
+    TechInfoPrintf("FillOrder = %u\r\n", unsigned(imag->fillOrder));
+    FreeTField(field);
+    return 0;
+  }
+  // Tiles are noted (the check refuses them) and otherwise dropped like any unknown tag.
+  if (field->tag == kTagTileWidth || field->tag == kTagTileLength || field->tag == kTagTileOffsets ||
+      field->tag == kTagTileByteCounts)
+    imag->tiled = 1;
   const SlotOfTag* slot = nullptr;
   for (const auto& s : kSlotTable) {
     if (s.tag == field->tag) slot = &s;
@@ -290,6 +320,11 @@ MemHandle TiffReadInfo(FileHandle file) {
     return 0;
   }
 
+  if (OldStyleLzw(src, imag)) {
+    TechInfoPrintf("TiffReadInfo: old-style LZW, not read here\r\n");
+    return 0;
+  }
+
   const std::uint32_t width = FieldFirst(imag->field[kSlotImageWidth]);
   const std::uint32_t height = FieldFirst(imag->field[kSlotImageLength]);
   const std::uint32_t bps = FieldFirst(imag->field[kSlotBitsPerSample]);
@@ -332,6 +367,13 @@ MemHandle TiffReadInfo(FileHandle file) {
     const std::uint32_t step = 256 / colours;
     const TField& map = imag->field[kSlotColorMap];
     if (photometric == 3 && !map.exists) ReportError("Color map not found");
+    // Map values are 16 bits; a map whose every value is below 256 was written with 8-bit
+    // values and is taken as such (its high bytes would make every colour black).
+    int mapShift = 8;
+    if (photometric == 3 && map.exists && ColorMapIsEightBit(map, colours)) {
+      mapShift = 0;
+      TechInfoPrintf("TiffReadInfo: ColorMap holds 8-bit values, taken as such\r\n");
+    }
     for (std::uint32_t k = 0; k < colours; ++k) {
       std::uint8_t* e = table + 4 * k;
       std::uint8_t r = 0, g = 0, b = 0;
@@ -344,9 +386,9 @@ MemHandle TiffReadInfo(FileHandle file) {
         r = g = b = static_cast<std::uint8_t>(v);
       } else if (photometric == 3) {
         if (map.exists) {
-          r = static_cast<std::uint8_t>(FieldValue(map, k) >> 8);
-          g = static_cast<std::uint8_t>(FieldValue(map, colours + k) >> 8);
-          b = static_cast<std::uint8_t>(FieldValue(map, 2 * colours + k) >> 8);
+          r = static_cast<std::uint8_t>(FieldValue(map, k) >> mapShift);
+          g = static_cast<std::uint8_t>(FieldValue(map, colours + k) >> mapShift);
+          b = static_cast<std::uint8_t>(FieldValue(map, 2 * colours + k) >> mapShift);
         }
       } else {
         write = false;

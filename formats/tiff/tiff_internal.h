@@ -121,7 +121,22 @@ struct Imag {
   MemHandle hWCodeLut;
   MemHandle hBCodeLut;
   std::uint16_t spare;
+  std::uint16_t fillOrder;  // FillOrder (266): 2 = the least significant bit of a byte first
+  std::uint16_t tiled;      // a TileWidth, TileLength, TileOffsets or TileByteCounts entry was seen
 };
+
+// Tags read outside the slot table.
+constexpr std::uint16_t kTagFillOrder = 266;
+constexpr std::uint16_t kTagTileWidth = 322;
+constexpr std::uint16_t kTagTileLength = 323;
+constexpr std::uint16_t kTagTileOffsets = 324;
+constexpr std::uint16_t kTagTileByteCounts = 325;
+constexpr std::uint16_t kFillOrderReversed = 2;
+// The header pass's error for a tiled image: tiles are not a strip layout.
+constexpr int kTiffErrTiled = 37;
+
+// Reverses the bit order of every byte (FillOrder 2 data read as FillOrder 1).
+void ReverseBitOrder(std::span<std::uint8_t> bytes);
 
 // The record inside its block, or nullptr when the handle is not one.
 Imag* LockImag(MemHandle imag);

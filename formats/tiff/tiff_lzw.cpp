@@ -143,21 +143,9 @@ std::size_t LzwExpandCodes(std::span<const std::uint8_t> data, std::uint16_t* co
       limit = 512;
       continue;
     }
-    if (++next >= limit) {
-      if (width == 12) {
-        const std::uint64_t wordOffset = ((bitPos - 1) / 16) * 2;
-        auto word = [&](std::uint64_t off) { return (byteAt(off) << 8) | byteAt(off + 1); };
-        auto wordBack = [&](int k) { return wordOffset >= 2u * k ? word(wordOffset - 2u * k) : 0u; };
-        auto codeBack = [&](std::size_t k) { return n > k ? unsigned(codes[n - 1 - k]) : 0u; };
-        TechInfoPrintf("***LzwExpandCodes: ComprSize overflow\r\n");
-        TechInfoPrintf(" no. of bytes into chunk = %u\r\n", unsigned(wordOffset));
-        TechInfoPrintf(" BitsLeft=%u\r\n", unsigned(16 - (bitPos % 16)) % 16);
-        TechInfoPrintf(" last 5 words: %x %x %x %x %x\r\n", wordBack(0), wordBack(1), wordBack(2),
-                       wordBack(3), wordBack(4));
-        TechInfoPrintf(" last 5 codes: %u %u %u %u %u\r\n", codeBack(4), codeBack(3), codeBack(2),
-                       codeBack(1), codeBack(0));
-        break;
-      }
+    // At 12 bits the width stays: a stream that fills the table without a Clear goes on
+    // with 12-bit codes (the decoder then makes no new strings), as writers in the wild do.
+    if (++next >= limit && width < 12) {
       ++width;
       limit <<= 1;
     }
@@ -190,11 +178,14 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
   std::uint32_t empty = kFirstFree;
   std::uint16_t oldCode = 0;
   std::uint64_t oldOffset = 0;  // where the old code's string starts in the output
-  auto overflow = [&](std::uint64_t got) {
+  // More output than the strip needs (common: one byte past the last row): the strip's rows
+  // are complete, so the excess is dropped and noted, and decoding ends there.
+  auto overflow = [&](std::uint64_t got, const std::uint8_t* string) {
+    if (string) std::memmove(dst + written, string, expected - written);
     TechInfoPrintf("***Decode: overflow\r\n");
     TechInfoPrintf(" expected %lu, got %lu output bytes\r\n", static_cast<unsigned long>(expected),
                    static_cast<unsigned long>(got));
-    return kTiffErrLzwData;
+    return 0;
   };
   std::size_t i = 0;
   while (i < count) {
@@ -213,7 +204,7 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
         TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
         return kTiffErrLzwData;
       }
-      if (written + 1 > expected) return overflow(written + 1);
+      if (written + 1 > expected) return overflow(written + 1, nullptr);
       dst[written] = static_cast<std::uint8_t>(code);
       oldCode = code;
       oldOffset = written++;
@@ -224,7 +215,7 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
     if (code < empty) {
       const LzwEntry& e = table[code];
       length = e.length;
-      if (written + length > expected) return overflow(written + length);
+      if (written + length > expected) return overflow(written + length, code < 256 ? &e.byte : dst + e.offset);
       if (code < 256) {
         dst[written] = e.byte;
       } else {
@@ -233,19 +224,19 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
     } else if (code == empty) {
       // The old string followed by its own first byte.
       length = oldLength + 1;
-      if (written + length > expected) return overflow(written + length);
+      // Only the old string's bytes can fit: the one it ends with lies past the end.
+      if (written + length > expected) return overflow(written + length, dst + oldOffset);
       CopyString(dst + written, dst + oldOffset, oldLength, expected - written);
       dst[written + oldLength] = dst[oldOffset];
     } else {
       TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
       return kTiffErrLzwData;
     }
-    if (empty >= kTableEntries) {
-      TechInfoPrintf("***Decode: Empty=%u\r\n", unsigned(empty));
-      return kTiffErrLzwData;
+    // A full table makes no new strings until the next Clear.
+    if (empty < kTableEntries) {
+      table[empty] = LzwEntry{static_cast<std::uint32_t>(oldOffset), static_cast<std::uint16_t>(oldLength + 1), 0, 0};
+      ++empty;
     }
-    table[empty] = LzwEntry{static_cast<std::uint32_t>(oldOffset), static_cast<std::uint16_t>(oldLength + 1), 0, 0};
-    ++empty;
     oldCode = code;
     oldOffset = written;
     written += length;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/partial_picture.h"
 #include "formats/tiff/tiff_internal.h"
 #include "formats/tiff/tiff_reader.h"
 #include "imaging/packed_dib.h"
@@ -127,6 +128,7 @@ MemHandle TiffReadDib(const std::string& fileName) {
     int err = RdBcRow(src, imag, n, 0, R, row);
     if (err) {
       TechInfoPrintf(" RdBcRow err=%d\r\n", err);
+      NotePartialPicture("TiffReadDib", n, height, "a strip could not be decoded");
       break;
     }
     if (rgb) {

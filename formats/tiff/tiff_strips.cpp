@@ -123,6 +123,16 @@ int UnHorDiff(int bitsPerSample, int samplesPerPixel, std::uint32_t width,
   return 0;
 }
 
+void ReverseBitOrder(std::span<std::uint8_t> bytes) {
+  for (std::uint8_t& b : bytes) {
+    std::uint8_t v = b;
+    v = std::uint8_t((v & 0xF0) >> 4 | (v & 0x0F) << 4);
+    v = std::uint8_t((v & 0xCC) >> 2 | (v & 0x33) << 2);
+    v = std::uint8_t((v & 0xAA) >> 1 | (v & 0x55) << 1);
+    b = v;
+  }
+}
+
 int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t firstByte,
             std::uint32_t byteCount, std::uint8_t* dest) {
   const std::uint32_t length = FieldFirst(imag->field[kSlotImageLength]);
@@ -164,6 +174,7 @@ int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t 
       imag->currentStrip = -1;
       return err;
     }
+    if (imag->fillOrder == kFillOrderReversed) ReverseBitOrder(cm.subspan(0, count));
     const std::uint32_t rows = strip + 1 == imag->stripCount ? length - rps * (imag->stripCount - 1) : rps;
     const std::uint32_t compression = FieldFirst(imag->field[kSlotCompression]);
     switch (compression) {

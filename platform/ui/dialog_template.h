@@ -20,6 +20,7 @@
 // A template may be found by name (case ignored) or by number (number 0 = none).
 #pragma once
 #include <cstdint>
+#include <vector>
 #include <span>
 
 enum ControlKind : std::uint8_t {
@@ -91,6 +92,8 @@ struct DialogTemplate {
 bool RegisterDialogTemplate(const DialogTemplate* dialog);
 const DialogTemplate* FindDialogTemplate(const char* name);
 const DialogTemplate* FindDialogTemplateByNumber(int number);
+// Every registered template, in the order they were registered.
+std::vector<const DialogTemplate*> AllDialogTemplates();
 
 // Registers a template at start-up (programs take the whole kvui library, so every template
 // file is linked in).

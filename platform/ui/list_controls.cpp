@@ -72,12 +72,16 @@ int FindPrefix(const ListAccess& a, int start, const char* prefix) {
 }
 
 // Where a string goes in a sorted list: after every item that compares not greater
-// (case ignored), so equal strings keep their order of insertion.
+// (case ignored), so equal strings keep their order of insertion. The items are in that
+// order already, so a binary search finds the place (lists of thousands fill quickly).
 int SortedPosition(const ListAccess& a, const QString& s) {
-  int n = a.count();
-  for (int i = 0; i < n; ++i)
-    if (QString::compare(a.text(i), s, Qt::CaseInsensitive) > 0) return i;
-  return n;
+  int lo = 0, hi = a.count();  // the place lies in lo..hi
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (QString::compare(a.text(mid), s, Qt::CaseInsensitive) > 0) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
 }
 }  // namespace
 

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/dialogs.h"  // tests read controls with GetDialogItemText and the like
 #include "platform/ui/window_messages.h"
@@ -53,6 +54,12 @@ bool DoubleClickListItem(WindowHandle dialog, int id, int index);
 // Selected text of an edit control.
 std::string SelectedText(WindowHandle dialog, int id);
 
+// What a user would see wrong in the dialog's layout, one line per fault: a control whose
+// text does not fit it at the dialog's font (clipped or wrapped out of sight), a closed combo
+// box taller than one line, two visible controls that overlap (group boxes aside). Empty
+// when the layout is sound.
+std::vector<std::string> DialogLayoutFaults(WindowHandle dialog);
+
 // Windows.
 // Key and mouse input to a window as the user would give it (through the loop's routing:
 // accelerators of the window given to SetTestAccelerators first).
@@ -77,3 +84,12 @@ std::uint32_t ControlPixel(WindowHandle dialog, int id, int x, int y);
 int BeepCount();
 std::string ClipboardText();
 void SetClipboardTextForTest(const std::string& text);
+// Puts data of one MIME type on the clipboard as another program would.
+void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes);
+// The clipboard's data of one MIME type as another program would get it (empty: none).
+std::vector<std::uint8_t> ClipboardDataForTest(const std::string& mimeType);
+
+// The next printer page-setup dialog (RunPrinterDeviceSetup of platform/ui/printer.h): once it
+// is shown, the handler gets the paper (a page-size key such as "A4") and orientation it
+// offers, may change them, and returns true to accept (false cancels).
+void OnNextPrinterSetup(std::function<bool(std::string& paper, bool& landscape)> handler);

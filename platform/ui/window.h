@@ -104,7 +104,7 @@ Rect GetWindowRect(WindowHandle window);
 // area of width x height (the reverse of GetClientRect).
 Rect OuterRectForClient(WindowHandle window, int clientWidth, int clientHeight);
 // Moves and resizes (same coordinates as GetWindowRect). Sends MSG_SIZE when the client
-// size changed, and repaints when `repaint`.
+// size changed, and repaints when `repaint`. A dialog takes the new size as its fixed size.
 bool MoveAppWindow(WindowHandle window, int x, int y, int width, int height, bool repaint);
 // Height in pixels of the title bar of a WSTYLE_CAPTION child.
 int ChildCaptionHeight();

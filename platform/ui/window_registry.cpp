@@ -332,7 +332,16 @@ Rect GetWindowRect(WindowHandle window) {
 bool MoveAppWindow(WindowHandle window, int x, int y, int width, int height, bool repaint) {
   WindowRecord* rec = FindRecord(window);
   if (!rec || !rec->widget) return false;
-  rec->widget->setGeometry(x, y, std::max(1, width), std::max(1, height));
+  width = std::max(1, width);
+  height = std::max(1, height);
+  // A dialog keeps the size it is given: its fixed size follows the move (the file dialog
+  // folds and unfolds this way), and so does its client area and picture.
+  QWidget* w = rec->widget;
+  if (rec->kind == WindowKind::Dialog && w->minimumSize() == w->maximumSize()) {
+    w->setFixedSize(width, height);
+    ResizePicture(rec, width, height);
+  }
+  w->setGeometry(x, y, width, height);
   if (rec->kind == WindowKind::Window) LayoutWindowFrame(rec);
   rec = FindRecord(window);
   if (rec && repaint) InvalidateWindowRect(window, nullptr, true);

@@ -41,11 +41,17 @@ struct ShellHooks {
   bool (*clipboardHasPalette)() = nullptr;
   // A pending paste is placed with its top-left at the click (image coordinates).
   void (*pasteClipboardDib)(WindowHandle window, Point imagePoint) = nullptr;
+  // The window is going away with the image: clipboard formats announced but not yet
+  // rendered are rendered now, while the image they show still exists.
+  void (*renderClipboardBeforeExit)() = nullptr;
   // The right button went down at a client point (stretch rectangle).
   void (*rightButtonDown)(WindowHandle window, Point clientPoint) = nullptr;
   // GIF playback input: MSG_LBUTTONUP, MSG_CHAR or MSG_TIMER arrived for a window showing
   // the image; the playback decides whether it advances.
   void (*gifPlaybackInput)(WindowHandle window, std::uint32_t message, WParam wparam) = nullptr;
+  // The default printer may have changed (window creation, MSG_SETTINGCHANGE): sets the
+  // Print item from the printer's abilities.
+  void (*printerChanged)(WindowHandle window) = nullptr;
 };
 extern ShellHooks Hooks;
 

@@ -336,10 +336,16 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
           FitWindowToCover(window);
         }
       }
+      if (Hooks.printerChanged) Hooks.printerChanged(window);
+      return 0;
+
+    case MSG_SETTINGCHANGE:
+      if (Hooks.printerChanged) Hooks.printerChanged(window);
       return 0;
 
     case MSG_DESTROY:
       ShowHelp(window, HelpFilePath, HelpCommand::Quit);
+      if (Hooks.renderClipboardBeforeExit) Hooks.renderClipboardBeforeExit();
       ClearImage();
       DeleteDeviceBitmap(CoverBitmap);
       CoverBitmap = 0;

@@ -6,6 +6,7 @@
 #include <set>
 
 #include "formats/format_contract.h"
+#include "formats/partial_picture.h"
 #include "formats/targa/targa_format.h"
 #include "platform/core/byte_order.h"
 #include "tests/formats/pcx_iff_targa_fixtures.h"
@@ -22,6 +23,7 @@ struct TgaFields {
   int descriptor = 0;
   std::string id;
   int mapType = 0;
+  int mapFirst = 0;
   int mapLength = 0;
   int mapEntrySize = 24;
   std::vector<std::uint8_t> map;  // raw colour-map bytes
@@ -32,6 +34,7 @@ std::vector<std::uint8_t> TgaFile(const TgaFields& s, const std::vector<std::uin
   f[0] = std::uint8_t(s.id.size());
   f[1] = std::uint8_t(s.mapType);
   f[2] = std::uint8_t(s.type);
+  PutU16LE(&f[3], std::uint16_t(s.mapFirst));
   PutU16LE(&f[5], std::uint16_t(s.mapLength));
   f[7] = std::uint8_t(s.mapEntrySize);
   PutU16LE(&f[8], 12);
@@ -208,6 +211,61 @@ TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
   EXPECT_EQ(TableColour(d.get(), 1), 0xFFFFFFu);
 }
 
+// A colour map whose first entry has index f: pixel value v is map entry v - f.
+TEST_F(TgaTest, ColourMapFirstIndexShiftsTheEntries) {
+  for (int type : {1, 9}) {
+    TgaFields s = Mapped(type, 3, 3, 1);
+    s.mapFirst = 10;
+    std::vector<std::uint8_t> pixels = type == 1 ? std::vector<std::uint8_t>{12, 10, 11}
+                                                 : std::vector<std::uint8_t>{0x02, 12, 10, 11};
+    ScopedMem d(TgaDibFromBytes(TgaFile(s, pixels)));
+    ASSERT_NE(d.get(), 0u) << type;
+    RgbImage rgb;
+    ASSERT_TRUE(DibToRgb(d.get(), rgb));
+    // Map entry i is (red i, green 2i, blue 255 - i).
+    EXPECT_EQ(rgb.rgb, (std::vector<std::uint8_t>{2, 4, 253, 0, 0, 255, 1, 2, 254})) << type;
+    EXPECT_EQ(Info(d.get()).biClrUsed, 13u);
+    EXPECT_EQ(TableColour(d.get(), 0), 0u);
+  }
+  // A first index past what the depth can address leaves the table black, never out of bounds.
+  TgaFields far = Mapped(1, 3, 1, 1);
+  far.mapFirst = 300;
+  ScopedMem e(TgaDibFromBytes(TgaFile(far, {5})));
+  ASSERT_NE(e.get(), 0u);
+  EXPECT_EQ(Info(e.get()).biClrUsed, 256u);
+  EXPECT_EQ(TableColour(e.get(), 5), 0u);
+}
+
+// Grey pictures (types 3 and 11) of 8 bits, and of 16 bits with an alpha byte after each grey.
+TEST_F(TgaTest, GreyPicturesBecomeEightBitImagesWithAGreyTable) {
+  struct Case {
+    const char* what;
+    int type, depth;
+    std::vector<std::uint8_t> pixels;
+  };
+  const Case cases[] = {
+      {"raw", 3, 8, {0, 128, 255, 1, 2, 3}},
+      {"run-length", 11, 8, {0x02, 0, 128, 255, 0x82, 7}},
+      {"grey and alpha", 3, 16, {0, 9, 128, 9, 255, 9, 7, 0, 7, 1, 7, 2}},
+  };
+  for (const Case& c : cases) {
+    TgaFields s;
+    s.type = c.type;
+    s.depth = c.depth;
+    s.width = 3;
+    s.height = 2;
+    ScopedMem d(TgaDibFromBytes(TgaFile(s, c.pixels)));
+    ASSERT_NE(d.get(), 0u) << c.what;
+    EXPECT_EQ(Info(d.get()).biBitCount, 8) << c.what;
+    EXPECT_EQ(TableColour(d.get(), 128), 0x808080u) << c.what;
+    EXPECT_EQ(TableColour(d.get(), 255), 0xFFFFFFu) << c.what;
+    // The first file row is the bottom row.
+    EXPECT_EQ(Row(d.get(), 1), "0 128 255 ") << c.what;
+    if (c.type != 3 || c.depth != 8) EXPECT_EQ(Row(d.get(), 0), "7 7 7 ") << c.what;
+  }
+  EXPECT_NE(TechInfoText().find("TARGA type 11 - RLE encoded, grey\r\n"), std::string::npos);
+}
+
 TEST_F(TgaTest, ImageIdAndLogLines) {
   TgaFields s = Mapped(9, 4, 1, 1);
   s.id = "Hello";
@@ -279,15 +337,23 @@ TEST_F(TgaTest, SampledPalette) {
 }
 
 TEST_F(TgaTest, TruncatedAndDamagedFiles) {
-  // The second row and the rest of the first are missing: zeros.
+  // The second row and the rest of the first are missing: zeros, and a partial picture.
   TgaFields s;
   s.width = 3;
   s.height = 2;
+  PicturePartial = 0;
   ScopedMem a(TgaDibFromBytes(TgaFile(s, {0x10, 0x20, 0x30, 0x44})));
   ASSERT_NE(a.get(), 0u);
   EXPECT_EQ(PixelAt(a.get(), 0, 1), 0x302010u);
   EXPECT_EQ(PixelAt(a.get(), 1, 1), 0u);
   EXPECT_EQ(PixelAt(a.get(), 0, 0), 0u);
+  EXPECT_EQ(PicturePartial, 1);
+  EXPECT_NE(TechInfoText().find("TgaReadDib: picture ends at row 0 of 2: the file ends\r\n"), std::string::npos);
+  // A whole file is not partial.
+  PicturePartial = 0;
+  ScopedMem whole(TgaDibFromBytes(TgaFile(s, std::vector<std::uint8_t>(18, 7))));
+  ASSERT_NE(whole.get(), 0u);
+  EXPECT_EQ(PicturePartial, 0);
   // A run whose value is cut off, and a raw packet longer than the data.
   s.type = 10;
   ScopedMem b(TgaDibFromBytes(TgaFile(s, {0x85, 0x10, 0x20})));
@@ -313,7 +379,7 @@ TEST_F(TgaTest, RefusedFiles) {
     int type, depth, width, height;
   };
   const Case cases[] = {
-      {"type 3 (grey)", 3, 8, 4, 4},   {"type 11", 11, 8, 4, 4},  {"type 0", 0, 24, 4, 4},
+      {"grey 32 bits", 3, 32, 4, 4},   {"grey 4 bits", 11, 4, 4, 4},  {"type 0", 0, 24, 4, 4},
       {"colour-mapped 16 bits", 1, 16, 4, 4}, {"true colour 8 bits", 2, 8, 4, 4},
       {"depth 1", 1, 1, 4, 4},           {"zero width", 2, 24, 0, 4}, {"zero height", 10, 24, 4, 0},
   };
@@ -461,7 +527,7 @@ TEST_F(TgaTest, WriterFailures) {
 // Every colour-mapped and true-colour file of the corpus, compared with Pillow. Our reader
 // clears the two low bits of 8-bit channels and keeps 5-bit channels shifted up by 3, so
 // true-colour references are compared under that mask; colour maps of 24 or 32 bits are
-// exact. Grey files (types 3 and 11) are refused by our reader.
+// exact, and so are grey files (types 3 and 11).
 TEST_F(TgaTest, CorpusMatchesPillow) {
   const char* folders[] = {"kimageformats/read/tga", "kimageformats/write/basic", "pillow/tga/common",
                            "gdk-pixbuf/reftests/tga"};
@@ -471,32 +537,29 @@ TEST_F(TgaTest, CorpusMatchesPillow) {
       if (entry.path().extension() == ".tga") files.push_back(entry.path().string());
   std::vector<RgbImage> refs;
   DecodeManyWithPillow(files, refs);
-  int compared = 0, refused = 0;
+  int compared = 0, grey = 0;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(path, bytes));
     int type = bytes[2], depth = bytes[16], mapBits = bytes[7];
     ScopedMem dib(TgaReadDib(path));
-    if (type == 3 || type == 11) {
-      EXPECT_EQ(dib.get(), 0u) << path;
-      ++refused;
-      continue;
-    }
     ASSERT_NE(dib.get(), 0u) << path;
+    if (type == 3 || type == 11) ++grey;
     RgbImage ref = refs[i], ours;
     // Pillow cannot take a colour map of 32-bit entries; netpbm reads those.
     if (ref.width == 0) ASSERT_TRUE(DecodeWithNetpbm("tgatoppm", path, ref)) << path;
     ASSERT_TRUE(DibToRgb(dib.get(), ours)) << path;
-    bool colourMapped = type == 1 || type == 9;
-    int bits = colourMapped ? mapBits : depth;
-    std::uint8_t mask = bits <= 16 ? 0xF8 : colourMapped ? 0xFF : 0xFC;
+    const bool greyType = type == 3 || type == 11, colourMapped = type == 1 || type == 9;
+    std::uint8_t mask = greyType       ? 0xFF
+                        : colourMapped ? (mapBits <= 16 ? 0xF8 : 0xFF)
+                                       : (depth <= 16 ? 0xF8 : 0xFC);
     for (auto& v : ref.rgb) v &= mask;
     EXPECT_EQ(FirstDifference(ours, ref), "") << path;
     ++compared;
   }
-  EXPECT_GT(compared, 40);
-  EXPECT_GT(refused, 10);
+  EXPECT_GT(compared, 50);
+  EXPECT_GT(grey, 10);
 }
 
 // Colour-mapped and true-colour files from pamtotga, raw and run-length encoded, read back to

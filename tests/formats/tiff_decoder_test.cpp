@@ -17,54 +17,6 @@ namespace {
 
 // ---- LZW -----------------------------------------------------------------------------
 
-struct BitPacker {
-  std::vector<std::uint8_t> bytes;
-  std::uint64_t bits = 0;
-  void Put(std::uint32_t code, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-      if (bits % 8 == 0) bytes.push_back(0);
-      if ((code >> i) & 1) bytes.back() |= std::uint8_t(0x80 >> (bits % 8));
-      ++bits;
-    }
-  }
-};
-
-// A plain LZW encoder. The width grows when the next free entry reaches 2^width, or one
-// entry later when lateSwitch is set.
-std::vector<std::uint8_t> LzwEncode(const std::vector<std::uint8_t>& data, bool lateSwitch = false) {
-  BitPacker out;
-  std::map<std::pair<int, int>, int> dict;
-  int width = 9, next = 258;
-  out.Put(256, width);
-  auto grow = [&] {
-    if (next >= 4094) {
-      out.Put(256, width);
-      dict.clear();
-      next = 258;
-      width = 9;
-    } else if (width < 12 && next == (1 << width) + (lateSwitch ? 1 : 0)) {
-      ++width;
-    }
-  };
-  int w = -1;
-  for (std::uint8_t c : data) {
-    if (w < 0) { w = c; continue; }
-    auto it = dict.find({w, c});
-    if (it != dict.end()) { w = it->second; continue; }
-    out.Put(std::uint32_t(w), width);
-    dict[{w, c}] = next++;
-    grow();
-    w = c;
-  }
-  if (w >= 0) {
-    out.Put(std::uint32_t(w), width);
-    ++next;
-    grow();
-  }
-  out.Put(257, width);
-  return out.bytes;
-}
-
 class TiffLzw : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -101,9 +53,12 @@ TEST_F(TiffLzw, SmallStreamsAndExpectedCounts) {
   EXPECT_EQ(Decode(aaaa, out), kTiffErrLzwData);
   EXPECT_TRUE(LogHasLine("***Decode: expected 5, got 4 output bytes"));
 
+  // More output than expected: the expected bytes are kept, the excess dropped and noted.
   out.assign(3, 0);
-  EXPECT_EQ(Decode(aaaa, out), kTiffErrLzwData);
+  EXPECT_EQ(Decode(aaaa, out), 0);
+  EXPECT_EQ(out, std::vector<std::uint8_t>(3, 0x41));
   EXPECT_TRUE(LogHasLine("***Decode: overflow"));
+  EXPECT_TRUE(LogHasLine(" expected 3, got 4 output bytes"));
 
   // Codes 65, 256...: no leading Clear.
   out.assign(4, 0);
@@ -147,10 +102,10 @@ TEST_F(TiffLzw, WidthGrowsAfterString510) {
   std::mt19937 rng(3);
   for (auto& b : in) b = std::uint8_t(rng() % 7);
   std::vector<std::uint8_t> out(in.size());
-  ASSERT_EQ(Decode(LzwEncode(in, false), out), 0);
+  ASSERT_EQ(Decode(LzwEncode(in, LzwStyle::kTiff), out), 0);
   EXPECT_EQ(out, in);
   std::vector<std::uint8_t> late(in.size());
-  const int err = Decode(LzwEncode(in, true), late);
+  const int err = Decode(LzwEncode(in, LzwStyle::kLateSwitch), late);
   EXPECT_TRUE(err != 0 || late != in);
 }
 
@@ -170,7 +125,11 @@ TEST_F(TiffLzw, DamagedStreamsStopCleanly) {
     for (int k = 0; k < 3; ++k) bad[rng() % bad.size()] = std::uint8_t(rng());
     Decode(bad, out);
   }
-  // Codes that would need a 13th bit: the table fills without a Clear.
+}
+
+// A stream that fills all 4096 entries without a Clear goes on with 12-bit codes, making no
+// new strings: it decodes whole, as written by encoders that never clear.
+TEST_F(TiffLzw, FullTableWithoutClearGoesOnWithTwelveBitCodes) {
   BitPacker full;
   full.Put(256, 9);
   int width = 9;
@@ -178,9 +137,19 @@ TEST_F(TiffLzw, DamagedStreamsStopCleanly) {
     full.Put(65, width);
     if (++next == (1 << width) && width < 12) ++width;
   }
-  out.assign(4000, 0);
-  EXPECT_EQ(Decode(full.bytes, out), kTiffErrLzwData);
-  EXPECT_TRUE(LogHasLine("***LzwExpandCodes: ComprSize overflow"));
+  full.Put(257, width);
+  std::vector<std::uint8_t> out(4000, 0);
+  EXPECT_EQ(Decode(full.bytes, out), 0) << TechInfoText();
+  EXPECT_EQ(out, std::vector<std::uint8_t>(4000, 0x41));
+  EXPECT_FALSE(LogHasLine("***LzwExpandCodes: ComprSize overflow"));
+
+  // Varied data, so that strings made before the table filled are used after it.
+  std::vector<std::uint8_t> in(60000);
+  std::mt19937 rng(5);
+  for (auto& v : in) v = std::uint8_t('a' + rng() % 6);
+  out.assign(in.size(), 0);
+  ASSERT_EQ(Decode(LzwEncode(in, LzwStyle::kNoClear), out), 0) << TechInfoText();
+  EXPECT_EQ(out, in);
 }
 
 // ---- Modified Huffman ----------------------------------------------------------------

@@ -110,7 +110,9 @@ TEST_F(TiffReference, CorpusFilesOutsideTheTableAreRefused) {
       {"libtiff/images/32bpp-None.tiff", "CheckTiff: bad spp"},
       {"libtiff/images/testfax4.tiff", " bad compression type"},
       {"libtiff/images/testfax3_bug54_1dnoEOL.tif", " bad compression type"},
-      {"libtiff/images/tiff_with_subifd_chain.tif", "CheckTiff: no offsets"},  // tiled
+      {"libtiff/images/tiff_with_subifd_chain.tif", "CheckTiff: tiled image, not a strip layout"},
+      // Old-style LZW (bits least significant first) is not this LZW.
+      {"libtiff/images/quad-lzw-compat.tiff", "TiffReadInfo: old-style LZW, not read here"},
       {"pillow/tiff_strip_planar_raw.tif", "CheckTiff: unsupported PlanarConfiguration"},
       {"pillow/hopper.Lab.tif", "CheckTiff: unsupported photometricinterp = 8"},
       {"pillow/tiff_adobe_deflate.tif", " bad compression type"},
@@ -123,10 +125,6 @@ TEST_F(TiffReference, CorpusFilesOutsideTheTableAreRefused) {
     EXPECT_EQ(TiffReadInfo(f.get()), 0u);
     EXPECT_TRUE(LogHasLine(c.line)) << TechInfoText();
   }
-  // Old-style LZW (bits least significant first) is not this LZW: the strip is refused and
-  // the picture stays black.
-  ASSERT_NE(LoadTiffFile(kCorpus + "/libtiff/images/quad-lzw-compat.tiff"), 0u);
-  EXPECT_TRUE(LogHasLine("***1st code not clear code"));
 }
 
 TEST_F(TiffReference, TiffcpEncodingsInBothByteOrders) {

@@ -124,10 +124,10 @@ TEST_F(TiffStructure, TypeConversions) {
 TEST_F(TiffStructure, UnknownTagsAndTypesCostOnlyTheirEntry) {
   for (bool motorola : {false, true}) {
     TiffBuilder b = Grey8(3, 2, motorola);
-    b.Add(266, 3, {1});            // FillOrder: not kept
+    b.Add(297, 3, {1, 1});         // PageNumber: not kept
     b.Add(254, 11, {0});           // a type the reader does not know
     ASSERT_NE(LoadTiffBytes(b.Build()), 0u) << TechInfoText();
-    EXPECT_TRUE(LogHasLine("GtTiffInfo: unrecognized tag 266"));
+    EXPECT_TRUE(LogHasLine("GtTiffInfo: unrecognized tag 297"));
     EXPECT_TRUE(LogHasLine("GtTiffSizeof: n=11"));
     EXPECT_TRUE(LogHasLine(motorola ? " GtTiffEntry" : " FillTField"));
     EXPECT_EQ(LogHasLine("warning #20: bad TIFF type (not BYTE or ASCII or SHORT or LONG or RATIONAL)"), motorola);

@@ -1,5 +1,6 @@
 #include "tests/formats/tiff_test_util.h"
 
+#include <map>
 #include <sstream>
 
 #include "tests/support/reference_tools.h"
@@ -23,4 +24,40 @@ bool LogHasLine(const std::string& line) {
     if (l == line) return true;
   }
   return false;
+}
+
+std::vector<std::uint8_t> LzwEncode(const std::vector<std::uint8_t>& data, LzwStyle style) {
+  BitPacker out;
+  std::map<std::pair<int, int>, int> dict;
+  int width = 9, next = 258;
+  out.Put(256, width);
+  const bool late = style == LzwStyle::kLateSwitch;
+  auto grow = [&] {
+    if (next >= 4094 && style != LzwStyle::kNoClear) {
+      out.Put(256, width);
+      dict.clear();
+      next = 258;
+      width = 9;
+    } else if (width < 12 && next == (1 << width) + (late ? 1 : 0)) {
+      ++width;
+    }
+  };
+  int w = -1;
+  for (std::uint8_t c : data) {
+    if (w < 0) { w = c; continue; }
+    auto it = dict.find({w, c});
+    if (it != dict.end()) { w = it->second; continue; }
+    out.Put(std::uint32_t(w), width);
+    if (next < 4096) dict[{w, c}] = next;
+    ++next;
+    grow();
+    w = c;
+  }
+  if (w >= 0) {
+    out.Put(std::uint32_t(w), width);
+    ++next;
+    grow();
+  }
+  out.Put(257, width);
+  return out.bytes;
 }

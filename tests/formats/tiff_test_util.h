@@ -122,6 +122,28 @@ struct TiffBuilder {
   }
 };
 
+// Packs codes most significant bit first, as TIFF LZW and modified Huffman store them.
+struct BitPacker {
+  std::vector<std::uint8_t> bytes;
+  std::uint64_t bits = 0;
+  void Put(std::uint32_t code, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+      if (bits % 8 == 0) bytes.push_back(0);
+      if ((code >> i) & 1) bytes.back() |= std::uint8_t(0x80 >> (bits % 8));
+      ++bits;
+    }
+  }
+};
+
+// How the test encoder treats its code table.
+enum class LzwStyle {
+  kTiff,        // width grows when the next free entry reaches 2^width; Clear before 4094
+  kLateSwitch,  // width grows one entry later (a wrong stream)
+  kNoClear,     // never sends Clear: once the table is full, goes on with 12-bit codes
+};
+// A plain LZW encoder: Clear, the codes, EOI.
+std::vector<std::uint8_t> LzwEncode(const std::vector<std::uint8_t>& data, LzwStyle style = LzwStyle::kTiff);
+
 // A fresh temporary file path for a test.
 std::string TiffTempPath(const std::string& name);
 // Writes bytes to a temporary file and loads it; the log is in TechInfoText().

@@ -164,6 +164,19 @@ TEST_F(DialogTest, TemplatesArePlacedInDialogUnits) {
   });
 }
 
+TEST_F(DialogTest, TheProgramCanResizeADialog) {
+  RunTestDialog([&](WindowHandle d) {
+    Rect before = GetWindowRect(d);
+    Rect client = GetClientRect(d);
+    ASSERT_TRUE(MoveAppWindow(d, before.left, before.top, before.width() / 2, before.height(), true));
+    EXPECT_EQ(GetClientRect(d).width(), client.width() - (before.width() - before.width() / 2));
+    EXPECT_EQ(GetClientRect(d).height(), client.height());
+    ASSERT_TRUE(MoveAppWindow(d, before.left, before.top, before.width(), before.height(), true));
+    EXPECT_EQ(GetClientRect(d).width(), client.width());
+    PressButton(d, ID_OK);
+  });
+}
+
 // Refuses the letter x and passes everything else on.
 WindowProc gEditBefore = nullptr;
 MsgResult NoX(WindowHandle w, std::uint32_t msg, WParam wp, LParam lp) {

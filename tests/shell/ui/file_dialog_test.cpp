@@ -154,3 +154,33 @@ TEST_F(FileDialog, MoveModeReportsCopyOnly) {
 }
 
 }  // namespace
+
+// The dialog's width is the left edge of marker 108 while folded and of marker 107 while
+// unfolded; Open keeps it folded with "&Format>>" greyed.
+TEST_F(FileDialog, FoldsToTheMarkersAndFormatUnfolds) {
+  constexpr int kUnfoldedMark = 107, kFoldedMark = 108;
+  auto markLeft = [](WindowHandle dlg, int id) { return GetWindowRect(GetDialogItem(dlg, id)).left; };
+  std::string name = dir_ + "/CAT.PCX", patterns = "*.BMP";
+  std::uint16_t flags = SF_PCX | SF_DEPTH_8;
+  OnNextDialog([&](WindowHandle dlg) {
+    const int folded = markLeft(dlg, kFoldedMark), unfolded = markLeft(dlg, kUnfoldedMark);
+    ASSERT_LT(folded, unfolded);
+    EXPECT_EQ(GetClientRect(dlg).width(), folded);
+    EXPECT_EQ(GetWindowRect(dlg).width(), folded);  // the dialog itself, not only its record
+    // The depth buttons lie beyond the folded edge.
+    EXPECT_GE(GetWindowRect(GetDialogItem(dlg, Radio(SF_DEPTH_1))).left, folded);
+    PressButton(dlg, kFormatPanel);
+    EXPECT_EQ(GetClientRect(dlg).width(), unfolded);
+    PressButton(dlg, kFormatPanel);
+    EXPECT_EQ(GetClientRect(dlg).width(), folded);
+    PressButton(dlg, kCancel);
+  });
+  RunFileDialog(0, "", FD_FLAGS_SAVE, patterns, name, &flags);
+
+  OnNextDialog([&](WindowHandle dlg) {
+    EXPECT_EQ(GetClientRect(dlg).width(), markLeft(dlg, kFoldedMark));
+    EXPECT_FALSE(IsControlEnabled(dlg, kFormatPanel));
+    PressButton(dlg, kCancel);
+  });
+  RunFileDialog(0, "", FD_FLAGS_OPEN, patterns, name, nullptr);
+}

@@ -40,7 +40,6 @@ int CountCrop(WindowHandle, LParam) { return ++gCrops, 1; }
 class MainWindowTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KAVELUND_RESOURCES", KV_SOURCE_DIR "/resources", 1);
     const MessagePresenter* current = SetMessagePresenter(nullptr);
     SetMessagePresenter(current);
     oldPresenter_ = current;
