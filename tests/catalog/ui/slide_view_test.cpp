@@ -293,10 +293,14 @@ TEST_F(SlideViewTest, ViewWindowOpensFromASlideAndDisplayMainKeepsTheImage) {
   ClickWindow(SlideTable[0].window, 10, 10);
   EXPECT_EQ(BeepCount(), beeps + 1);
 
+  EXPECT_EQ(GetParentWindow(ViewWindow), main_);
   EXPECT_TRUE(ChooseMenuItem(ViewWindow, CMD_DISPLAY_MAIN));
+  // The View window is still busy with its menu command: it closes afterwards, when the
+  // posted close arrives, not while the slides are destroyed.
+  EXPECT_NE(ViewWindow, 0u);
+  EXPECT_EQ(SlideCount, 0);
   ProcessPendingMessages();
   EXPECT_EQ(ViewWindow, 0u);
-  EXPECT_EQ(SlideCount, 0);
   EXPECT_TRUE(ImageLoaded);
   EXPECT_EQ(ViewDiscardOnClose, 0);
   // The main window is fitted to the image (with the one-pixel margin of the fit).
