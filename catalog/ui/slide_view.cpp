@@ -354,9 +354,8 @@ void SlideViewResized(WindowHandle mainWindow) {
   OpenSlides(mainWindow, false);
 }
 
-void SlideViewScroll(WindowHandle mainWindow, int code, int thumbPosition) {
+void SlideViewScroll(WindowHandle, int code, int thumbPosition) {
   if (!SlideCount) return;
-  (void)mainWindow;
   switch (code) {
     case SCROLL_LINEUP: FillSlides(SlideTotal, -SlideColumns, false); break;
     case SCROLL_LINEDOWN: FillSlides(SlideTotal, SlideColumns, false); break;

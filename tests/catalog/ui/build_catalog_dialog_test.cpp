@@ -31,6 +31,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/message_dialogs.h"
 #include "shell/ui/startup.h"
+#include "shell/ui/view_window.h"
 #include "shell/ui/window_state.h"
 #include "tests/catalog/ui/slide_test_support.h"
 #include "tests/support/reference_tools.h"
@@ -64,6 +65,7 @@ class BuildCatalogDialogTest : public ::testing::Test {
     CurrentFileName.clear();
     CatalogNotFound = 0;
     EndMessageLoop = NoLoopEnd;
+    savedWarnings_ = DisplayWarnings;
     DisplayWarnings = 0;
     dir_ = fs::canonical(MakeTempDir("build")).string();
     fs::create_directories(dir_ + "/pics/sub");
@@ -74,6 +76,9 @@ class BuildCatalogDialogTest : public ::testing::Test {
     ProcessPendingMessages();
   }
   void TearDown() override {
+    DisplayWarnings = savedWarnings_;
+    CurrentFileName.clear();  // a main window made later would load it
+    ViewDiscardOnClose = 1;
     CloseSlides();
     if (IsAppWindow(main_)) DestroyAppWindow(main_);
     ProcessPendingMessages();
@@ -112,6 +117,7 @@ class BuildCatalogDialogTest : public ::testing::Test {
   std::string dir_;
   WindowHandle main_ = 0;
   int endedBefore_ = 0;
+  int savedWarnings_ = 1;
 };
 
 TEST_F(BuildCatalogDialogTest, AutoUpdateCataloguesEverySelectedFileWithItsThumbnail) {

@@ -52,6 +52,7 @@ class SlideViewTest : public ::testing::Test {
     CatalogNotFound = 0;
     EndMessageLoop = NoLoopEnd;
     ViewDiscardOnClose = 1;
+    savedWarnings_ = DisplayWarnings;
     DisplayWarnings = 0;  // no deep-colour question for the 24-bit test pictures
     dir_ = MakeTempDir("slides");
     SetCatalogPaths(dir_ + "/Slides.cat");
@@ -62,6 +63,9 @@ class SlideViewTest : public ::testing::Test {
     SetClientSize(3, 2);
   }
   void TearDown() override {
+    DisplayWarnings = savedWarnings_;
+    CurrentFileName.clear();  // a main window made later would load it
+    ViewDiscardOnClose = 1;
     CloseSlides();
     if (ViewWindow) DestroyAppWindow(ViewWindow);
     if (IsAppWindow(main_)) DestroyAppWindow(main_);
@@ -118,6 +122,7 @@ class SlideViewTest : public ::testing::Test {
   WindowHandle main_ = 0;
   SlideSize size_;
   int endedBefore_ = 0;
+  int savedWarnings_ = 1;
 };
 
 const std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
