@@ -1,5 +1,6 @@
 // Controls of dialogs: creation from control templates, the control classes, and access to
 // controls by id (text, numbers, check states).
+#include <algorithm>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
