@@ -9,6 +9,7 @@
 #include <string>
 
 #include "catalog/catalog_files.h"
+#include "catalog/catalog_io.h"
 #include "catalog/catalog_record.h"
 #include "catalog/ui/slide_view.h"
 #include "imaging/packed_dib.h"
