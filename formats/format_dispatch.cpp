@@ -93,6 +93,20 @@ const ImageReaderRow& FindImageReader(const std::string& fileName) {
   return kReaders[0];
 }
 
+std::string ImageFilePatterns() {
+  std::string patterns;
+  for (const ImageReaderRow& row : kReaders) {
+    for (const char* p = row.extensions; *p;) {
+      while (*p == ' ') ++p;
+      const char* end = p;
+      while (*end && *end != ' ') ++end;
+      if (end > p) patterns += (patterns.empty() ? "*." : "; *.") + std::string(p, end);
+      p = end;
+    }
+  }
+  return patterns;
+}
+
 const ImageWriterRow& FindImageWriter(std::uint16_t saveFlags) {
   for (const ImageWriterRow& row : kWriters) {
     if (row.formatBit && (saveFlags & row.formatBit)) return row;

@@ -63,6 +63,8 @@ struct PngReadState {
   bool ok() const { return png && info; }
   bool palettePicture() const { return colourType == PNG_COLOR_TYPE_PALETTE; }
   bool greyPicture() const { return (colourType & PNG_COLOR_MASK_COLOR) == 0; }
+  // Palette pictures of 1 and 4 bits keep their depth: their rows are packed as a DIB's are.
+  int packedBits() const { return palettePicture() && (bitDepth == 1 || bitDepth == 4) ? bitDepth : 0; }
 };
 
 void ReadFromFile(png_structp png, png_bytep out, png_size_t count) {
@@ -82,7 +84,7 @@ bool ReadHeader(PngReadState& s) {
   png_get_IHDR(s.png, s.info, &s.width, &s.height, &s.bitDepth, &s.colourType, &s.interlace, nullptr, nullptr);
   if (s.bitDepth == 16) png_set_scale_16(s.png);
   if (s.colourType & PNG_COLOR_MASK_ALPHA) png_set_strip_alpha(s.png);
-  if (s.palettePicture() && s.bitDepth < 8) png_set_packing(s.png);
+  if (s.palettePicture() && s.bitDepth < 8 && !s.packedBits()) png_set_packing(s.png);
   if (s.greyPicture() && s.bitDepth < 8) png_set_expand_gray_1_2_4_to_8(s.png);
   if (!s.palettePicture() && !s.greyPicture()) png_set_bgr(s.png);
   s.passes = png_set_interlace_handling(s.png);
@@ -121,7 +123,7 @@ std::vector<TableColour> PictureTable(const PngReadState& s) {
   std::vector<TableColour> table;
   if (s.palettePicture()) {
     table.assign(s.palette, s.palette + s.paletteEntries);
-    table.resize(std::min<std::size_t>(kMaxPaletteEntries, std::max<std::size_t>(table.size(), std::size_t(1) << s.bitDepth)));
+    table.resize(std::size_t(1) << (s.packedBits() ? s.bitDepth : 8));
   } else if (s.greyPicture()) {
     for (int i = 0; i < kGreyLevels; ++i) table.push_back(TableColour{std::uint8_t(i), std::uint8_t(i), std::uint8_t(i)});
   }
@@ -190,7 +192,7 @@ bool WriteRows(PngWriteState& s, const WriterSource& src, const png_color* palet
 MemHandle PngReadInfo(FileHandle file) {
   PngReadState s;
   if (!OpenPng(file, s)) return 0;
-  MemHandle header = MakeLibraryPictureHeader(s.width, s.height, PictureTable(s));
+  MemHandle header = MakeLibraryPictureHeader(s.width, s.height, PictureTable(s), s.packedBits());
   if (!header) {
     LibraryNote(kLibrary, "the picture is too large to hold");
     return 0;
@@ -206,7 +208,7 @@ MemHandle PngReadDib(const std::string& fileName) {
   if (!file.ok()) return 0;
   PngReadState s;
   if (!OpenPng(file.get(), s)) return 0;
-  ScopedMem header(MakeLibraryPictureHeader(s.width, s.height, PictureTable(s)));
+  ScopedMem header(MakeLibraryPictureHeader(s.width, s.height, PictureTable(s), s.packedBits()));
   if (!header.get()) return 0;
   ScopedMem dib(MakeLibraryPictureDib(header.get()));
   if (!dib.get()) return 0;

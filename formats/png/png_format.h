@@ -1,7 +1,7 @@
 // PNG files, read and written through libpng.
 //
-// Read: every PNG layout. Palette pictures (1, 2, 4, 8 bits) become 8-bit images with the
-// PLTE colours (entries the palette lacks are black); grey pictures become 8-bit images with
+// Read: every PNG layout. Palette pictures of 1 and 4 bits become 1- and 4-bit images, those
+// of 2 and 8 bits 8-bit images, with the PLTE colours (entries the palette lacks are black); grey pictures become 8-bit images with
 // a 256-level grey table (1, 2, 4-bit levels spread over 0-255, 16-bit levels scaled);
 // colour pictures become 24-bit images (16-bit channels scaled), whose sampled colours
 // replace CurrentPalette. Alpha and tRNS transparency are dropped (the colour channels as

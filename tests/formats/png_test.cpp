@@ -128,8 +128,8 @@ TEST_F(PngTest, LayoutsBecomeEightOrTwentyFourBitImages) {
     std::uint32_t colours;
   };
   const Case cases[] = {
-      {"basn0g01.png", 8, 256}, {"basn0g16.png", 8, 256}, {"basn3p02.png", 8, 4},
-      {"basn3p08.png", 8, 256}, {"basn2c16.png", 24, 0},  {"basn6a08.png", 24, 0},
+      {"basn0g01.png", 8, 256}, {"basn0g16.png", 8, 256}, {"basn3p01.png", 1, 2},  {"basn3p02.png", 8, 256},
+      {"basn3p04.png", 4, 16},  {"basn3p08.png", 8, 256}, {"basn2c16.png", 24, 0}, {"basn6a08.png", 24, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.file);
