@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <filesystem>
 
 #include "catalog/catalog_record.h"
@@ -40,7 +41,36 @@ bool RemovableVolume(const std::string& wanted, VolumeInfo& out) {
   return any;
 }
 
+CopyFault gCopyFault = CopyFault::None;
+std::uint64_t gCopyFaultAt = 0;
+
+// One piece of the copy written at offset `done` of the target; the count written or -1, as
+// FileWrite, with the test fault applied.
+long long WritePiece(FileHandle target, const std::uint8_t* p, std::size_t n, std::uint64_t done) {
+  if ((gCopyFault == CopyFault::ShortWrite || gCopyFault == CopyFault::NoSpace) && done + n > gCopyFaultAt) {
+    std::size_t part = gCopyFaultAt > done ? static_cast<std::size_t>(gCopyFaultAt - done) : 0;
+    long long written = part ? FileWrite(target, p, part) : 0;
+    if (gCopyFault == CopyFault::ShortWrite) return written;
+    errno = ENOSPC;
+    return -1;
+  }
+  return FileWrite(target, p, n);
+}
+
+bool FlushTarget(FileHandle target) {
+  if (gCopyFault == CopyFault::FailedFlush) {
+    errno = EIO;
+    return false;
+  }
+  return ::fsync(target) == 0;
+}
+
 }  // namespace
+
+void SetCopyFault(CopyFault fault, std::uint64_t afterBytes) {
+  gCopyFault = fault;
+  gCopyFaultAt = afterBytes;
+}
 
 std::string DriveVolumeLabel(const std::string& path) {
   VolumeInfo v;
@@ -106,7 +136,7 @@ int InsertVolume(WindowHandle owner, const std::string& label, std::string& dire
 
 long long FreeSpaceAfter(const std::string& path, std::uint64_t count) { return FreeSpaceAfterPath(path, count); }
 
-int CopyFileContents(FileHandle source, FileHandle target) {
+int CopyFileContents(FileHandle source, FileHandle target, int (*progress)(std::uint32_t done, std::uint32_t total)) {
   if (source == kNoFile || target == kNoFile) return 0;
   constexpr std::size_t kPiece = 32768;
   ScopedMem buffer(MemAlloc(kPiece));
@@ -114,15 +144,24 @@ int CopyFileContents(FileHandle source, FileHandle target) {
   ScopedFile in(source), out(target);
   std::uint8_t* p = MemLock(buffer.get()).data();
   if (FileSeek(source, 0, 0) < 0) return 0;
+  const long long length = FileLength(source);
+  if (length < 0) return 0;
+  int shift = 0;
+  while ((static_cast<std::uint64_t>(length) >> shift) > 0xFFFFFFFFu) ++shift;
+  std::uint64_t done = 0;
   for (;;) {
     long long n = FileRead(source, p, kPiece);
     if (n < 0) return 0;
     if (n == 0) break;
-    if (FileWrite(target, p, static_cast<std::size_t>(n)) != n) return 0;
+    if (WritePiece(target, p, static_cast<std::size_t>(n), done) != n) return 0;
+    done += static_cast<std::uint64_t>(n);
+    if (progress && !progress(static_cast<std::uint32_t>(done >> shift),
+                              static_cast<std::uint32_t>(static_cast<std::uint64_t>(length) >> shift)))
+      return 0;
   }
   struct stat st;
   if (::fstat(source, &st) != 0) return 0;
   struct timespec times[2] = {st.st_atim, st.st_mtim};
   if (::futimens(target, times) != 0) return 0;
-  return ::fsync(target) == 0 ? 1 : 0;
+  return FlushTarget(target) ? 1 : 0;
 }

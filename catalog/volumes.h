@@ -41,7 +41,20 @@ int InsertVolume(WindowHandle owner, const std::string& label, std::string& dire
 long long FreeSpaceAfter(const std::string& path, std::uint64_t count);
 
 // Copies source from its start into target in pieces of up to 32 KB, flushes the target and
-// gives it the source's modification time. 1 on success, 0 on failure (a short write or a
-// read error). Returns 0 at once, closing nothing, when a handle is invalid; otherwise closes
-// both files in every outcome.
-int CopyFileContents(FileHandle source, FileHandle target);
+// gives it the source's modification time. 1 on success, 0 on failure (a short write, a read
+// error, a failed flush). Returns 0 at once, closing nothing, when a handle is invalid;
+// otherwise closes both files in every outcome. On failure the target holds an unknown part
+// of the data: the caller removes it. progress (may be nullptr) is called after each piece
+// with the bytes copied and the source's length (both scaled down alike to fit 32 bits, as
+// StatusProgress takes them); when it returns 0 the copy stops there and fails.
+int CopyFileContents(FileHandle source, FileHandle target,
+                     int (*progress)(std::uint32_t done, std::uint32_t total) = nullptr);
+
+// Test hook: makes the copy fail the way a disk does, so tests can check that a failed copy
+// loses nothing. CopyFault::None (the default) turns it off.
+//   ShortWrite  the write that would take the target past afterBytes stores only the bytes
+//               up to afterBytes and reports that count;
+//   NoSpace     that write stores the bytes up to afterBytes, then fails with ENOSPC;
+//   FailedFlush every byte is written, the final flush fails (EIO).
+enum class CopyFault { None, ShortWrite, NoSpace, FailedFlush };
+void SetCopyFault(CopyFault fault, std::uint64_t afterBytes = 0);

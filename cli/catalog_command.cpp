@@ -7,6 +7,10 @@
 //                                     names of the records the queries select
 //   catalog [SELECT] uncatalog NAME   removes a record
 //   catalog [SELECT] rebuild          compacts the catalog (Rebuild Index)
+//   catalog [SELECT] build DIR [--pattern LIST]
+//                                     catalogues the files of DIR automatically (Build
+//                                     Catalog with Auto Update): one line per file and a
+//                                     summary; exit 1 when any file failed
 //   catalog [SELECT] check            stale entries, overlapping slots, records that do not
 //                                     start with their name ...; exit 1 when there are any
 // SELECT: --catalog TITLE (a registered catalog; default: the default catalog) or
@@ -21,6 +25,7 @@
 #include "catalog/catalog_registry.h"
 #include "catalog/match_query.h"
 #include "catalog/rebuild_index.h"
+#include "cli/catalog_build.h"
 #include "cli/cli_command.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/memory.h"
@@ -163,7 +168,7 @@ int RunCatalog(const std::vector<std::string>& args) {
     (args[at] == "--catalog" ? title : file) = args[at + 1];
     at += 2;
   }
-  if (at >= args.size()) return Fail("missing subcommand (list, records, show, search, uncatalog, rebuild, check)");
+  if (at >= args.size()) return Fail("missing subcommand (list, records, show, search, uncatalog, rebuild, build, check)");
   const std::string sub = args[at++];
   if (sub == "list") return List();
   if (!ChooseCatalog(title, file)) return 1;
@@ -171,6 +176,7 @@ int RunCatalog(const std::vector<std::string>& args) {
   if (sub == "search") return Search(args, at);
   if (sub == "rebuild") return RebuildCatalogFiles() ? 0 : 1;
   if (sub == "check") return Check();
+  if (sub == "build") return RunCatalogBuild(args, at);
   if (sub == "show" || sub == "uncatalog") {
     if (at >= args.size()) return Fail("missing record name after", sub);
     return sub == "show" ? Show(args[at]) : Uncatalog(args[at]);
@@ -179,7 +185,7 @@ int RunCatalog(const std::vector<std::string>& args) {
 }
 
 CliCommandRegistration registration(
-    "catalog", "catalog [--catalog TITLE | --file PATH] list|records|show NAME|search ...|uncatalog NAME|rebuild|check",
+    "catalog", "catalog [--catalog TITLE | --file PATH] list|records|show NAME|search ...|uncatalog NAME|rebuild|build DIR [--pattern LIST]|check",
     RunCatalog);
 
 }  // namespace

@@ -11,7 +11,7 @@ PACKAGES=(
   imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs python3 python3-pil
   time ccache
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
-  cups printer-driver-cups-pdf poppler-utils
+  cups printer-driver-cups-pdf poppler-utils libcups2-dev
   desktop-file-utils libxml2-utils
 )
 

@@ -13,23 +13,24 @@
 #include "shell/file_lists.h"
 #include "shell/help_topics.h"
 #include "shell/messages.h"
+#include "shell/path_names.h"
 
 // The dialog template, kept with its procedure so that it is linked in whenever the
 // procedure is.
 namespace {
 const ControlTemplate kControls[] = {
-    {CTL_STATIC, 122, "Catalog &Title:", 8, 8, 64, 10},
-    {CTL_COMBO_LIST, 3018, "", 74, 6, 130, 80, CTLS_TABSTOP | CTLS_VSCROLL},
-    {CTL_STATIC, 123, "N&ew Catalog Title:", 8, 24, 64, 10},
-    {CTL_EDIT, 159, "", 74, 22, 130, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
-    {CTL_STATIC, 124, "Catalog &File Name:", 8, 40, 64, 10},
-    {CTL_EDIT, 1160, "", 74, 38, 60, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
-    {CTL_STATIC, 145, "Default &Extensions:", 8, 56, 64, 10},
-    {CTL_EDIT, 147, "", 74, 54, 130, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
-    {CTL_STATIC, 125, "&Path:", 8, 72, 64, 10},
-    {CTL_EDIT, 1155, "", 74, 70, 130, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
-    {CTL_STATIC, 126, "D&irectory:", 8, 88, 64, 10},
-    {CTL_LISTBOX, 154, "", 74, 86, 130, 60, CTLS_BORDER | CTLS_TABSTOP | CTLS_VSCROLL},
+    {CTL_STATIC, 122, "Catalog &Title:", 8, 8, 74, 10},
+    {CTL_COMBO_LIST, 3018, "", 84, 6, 124, 80, CTLS_TABSTOP | CTLS_VSCROLL},
+    {CTL_STATIC, 123, "N&ew Catalog Title:", 8, 24, 74, 10},
+    {CTL_EDIT, 159, "", 84, 22, 124, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
+    {CTL_STATIC, 124, "Catalog &File Name:", 8, 40, 74, 10},
+    {CTL_EDIT, 1160, "", 84, 38, 60, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
+    {CTL_STATIC, 145, "Default &Extensions:", 8, 56, 74, 10},
+    {CTL_EDIT, 147, "", 84, 54, 124, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
+    {CTL_STATIC, 125, "&Path:", 8, 72, 74, 10},
+    {CTL_EDIT, 1155, "", 84, 70, 124, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
+    {CTL_STATIC, 126, "D&irectory:", 8, 88, 74, 10},
+    {CTL_LISTBOX, 154, "", 84, 86, 124, 60, CTLS_BORDER | CTLS_TABSTOP | CTLS_VSCROLL},
     {CTL_RADIO, 120, "&Select as Current Catalog", 214, 8, 110, 12, CTLS_TABSTOP | CTLS_GROUP},
     {CTL_RADIO, 157, "&Change Catalog Name/Ext", 214, 22, 110, 12},
     {CTL_RADIO, 151, "&Delete Catalog", 214, 36, 110, 12},
@@ -147,6 +148,16 @@ bool Handle(WindowHandle dlg, RegistryResult r, int focusOnEmpty) {
   }
 }
 
+// Deleting removes the catalog's files: the user confirms, told which catalog and files.
+bool ConfirmDelete(WindowHandle dlg, int number) {
+  CatalogEntryFields f;
+  if (CatalogCount <= 1 || !ReadCatalogEntry(number, f)) return true;  // the registry refuses
+  return ErrMsgHelp(dlg, 400, MB_YES_NO | MB_ICON_QUESTION, HelpFilePath.c_str(), "Delete Catalog",
+                    "Delete the catalog %s?\nIts files %s and %s are removed.", f.title.c_str(),
+                    FileNamePart(f.path).c_str(), FileNamePart(ReplaceExtension(f.path, ".CIX")).c_str()) ==
+         IDOK_RESULT;
+}
+
 void OnOk(WindowHandle dlg) {
   if (gMode == IDC_SELCAT_SELECT) {
     if (SelectCatalogFromCombo(dlg)) EndDialog(dlg, 1);
@@ -165,6 +176,7 @@ void OnOk(WindowHandle dlg) {
     return;
   }
   if (gMode == IDC_SELCAT_DELETE) {
+    if (!ConfirmDelete(dlg, SelectedCatalogNumber(dlg))) return;
     RegistryResult r = DeleteCatalog(SelectedCatalogNumber(dlg));
     if (Handle(dlg, r, kCatalogComboId)) {
       FillCatalogCombo(dlg);
@@ -182,7 +194,7 @@ void OnOk(WindowHandle dlg) {
     Handle(dlg, RegistryResult::TitleTaken, IDC_SELCAT_NEW_TITLE);
     return;
   }
-  if (patterns.substr(0, kMaxPatternLength).find(',') != std::string::npos) {
+  if (patterns.find(',') != std::string::npos) {
     RefuseComma(dlg);
     return;
   }

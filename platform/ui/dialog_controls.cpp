@@ -1,5 +1,6 @@
 // Controls of dialogs: creation from control templates, the control classes, and access to
 // controls by id (text, numbers, check states).
+#include <algorithm>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -90,7 +91,8 @@ QWidget* MakeWidget(WindowRecord* ctl, QWidget* parent, const ControlTemplate& t
     case CTL_LISTBOX: {
       auto* w = new ListControl(h, parent);
       w->sorted = t.style & CTLS_SORT;
-      w->setSelectionMode(QAbstractItemView::SingleSelection);
+      w->setSelectionMode((t.style & CTLS_MULTISEL) ? QAbstractItemView::MultiSelection
+                                                    : QAbstractItemView::SingleSelection);
       w->setVerticalScrollBarPolicy((t.style & CTLS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
       QObject::connect(w, &QListWidget::currentRowChanged, w, [w, h](int) {
         if (!w->quiet) NotifyDialog(h, NOTIFY_LIST_SELCHANGE);
@@ -200,6 +202,14 @@ WindowHandle CreateControl(WindowRecord* dialog, DialogWidget* parent, const Con
   TagWidget(w, ctl->handle);
   Point pos = DialogUnitsToPixels(dt, t.x, t.y);
   Point size = DialogUnitsToPixels(dt, t.cx, t.cy);
+  if (auto* combo = dynamic_cast<ComboControl*>(w)) {
+    // A combo's template height is that of its open list: the closed control is one line
+    // high, and the rest of the height decides how many items the list shows.
+    int line = combo->sizeHint().height();
+    int item = std::max(1, combo->fontMetrics().height() + 2);
+    combo->setMaxVisibleItems(std::max(1, (size.y - line) / item));
+    size.y = line;
+  }
   w->setGeometry(pos.x, pos.y, std::max(1, size.x), std::max(1, size.y));
   w->setFocusPolicy((t.style & CTLS_TABSTOP) ? Qt::StrongFocus
                     : (t.kind == CTL_EDIT || t.kind == CTL_LISTBOX || t.kind == CTL_COMBO_EDIT ||

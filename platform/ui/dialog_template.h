@@ -20,6 +20,7 @@
 // A template may be found by name (case ignored) or by number (number 0 = none).
 #pragma once
 #include <cstdint>
+#include <vector>
 #include <span>
 
 enum ControlKind : std::uint8_t {
@@ -59,6 +60,8 @@ constexpr std::uint32_t CTLS_GROUP = 0x0200;       // starts a group (radio butt
 constexpr std::uint32_t CTLS_AUTOHSCROLL = 0x0400; // edit: scrolls instead of limiting to width
 constexpr std::uint32_t CTLS_UPPERCASE = 0x0800;   // edit: typed letters become capitals
 constexpr std::uint32_t CTLS_NOPREFIX = 0x1000;    // static: "&" is shown, not a mnemonic
+constexpr std::uint32_t CTLS_MULTISEL = 0x2000;    // list: a click selects or deselects an
+                                                   // item, any number may be selected
 
 struct ControlTemplate {
   ControlKind kind = CTL_STATIC;
@@ -89,6 +92,8 @@ struct DialogTemplate {
 bool RegisterDialogTemplate(const DialogTemplate* dialog);
 const DialogTemplate* FindDialogTemplate(const char* name);
 const DialogTemplate* FindDialogTemplateByNumber(int number);
+// Every registered template, in the order they were registered.
+std::vector<const DialogTemplate*> AllDialogTemplates();
 
 // Registers a template at start-up (programs take the whole kvui library, so every template
 // file is linked in).

@@ -37,6 +37,8 @@ const DialogTemplate* FindDialogTemplateByNumber(int number) {
   return nullptr;
 }
 
+std::vector<const DialogTemplate*> AllDialogTemplates() { return Templates(); }
+
 QFont DialogFont(const DialogTemplate* dialog) {
   QFont f(QStringLiteral("Sans"));
   f.setStyleHint(QFont::SansSerif);

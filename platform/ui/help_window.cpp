@@ -1,4 +1,4 @@
-// The help window: a browser over the HTML topics in the resource folder's help/.
+// The help window: a browser over the HTML help topics compiled into the program (help/).
 #include "platform/ui/help.h"
 
 #include <QFileInfo>
@@ -36,7 +36,9 @@ bool ShowTopic(const std::string& relative) {
     QObject::connect(gHelp, &QObject::destroyed, []() { gTopic.clear(); });
   }
   gHelp->setWindowTitle(QStringLiteral("Kavelund Help"));
-  gHelp->setSource(QUrl::fromLocalFile(QString::fromStdString(path)));
+  // A compiled-in resource (":/...") is addressed as "qrc:/..."; links between topics follow.
+  QString file = QString::fromStdString(path);
+  gHelp->setSource(file.startsWith(':') ? QUrl(QStringLiteral("qrc") + file) : QUrl::fromLocalFile(file));
   gHelp->show();
   if (QGuiApplication::platformName() != QLatin1String("offscreen")) gHelp->raise();
   gTopic = path;

@@ -26,6 +26,7 @@ struct ListAccess {
     else combo->clear();
   }
   int current() const {
+    if (list && list->selectionMode() == QAbstractItemView::MultiSelection) return list->currentRow();
     if (list) {
       QListWidgetItem* it = list->currentItem();
       return it && it->isSelected() ? list->row(it) : -1;
@@ -71,12 +72,16 @@ int FindPrefix(const ListAccess& a, int start, const char* prefix) {
 }
 
 // Where a string goes in a sorted list: after every item that compares not greater
-// (case ignored), so equal strings keep their order of insertion.
+// (case ignored), so equal strings keep their order of insertion. The items are in that
+// order already, so a binary search finds the place (lists of thousands fill quickly).
 int SortedPosition(const ListAccess& a, const QString& s) {
-  int n = a.count();
-  for (int i = 0; i < n; ++i)
-    if (QString::compare(a.text(i), s, Qt::CaseInsensitive) > 0) return i;
-  return n;
+  int lo = 0, hi = a.count();  // the place lies in lo..hi
+  while (lo < hi) {
+    int mid = lo + (hi - lo) / 2;
+    if (QString::compare(a.text(mid), s, Qt::CaseInsensitive) > 0) hi = mid;
+    else lo = mid + 1;
+  }
+  return lo;
 }
 }  // namespace
 
@@ -137,6 +142,25 @@ MsgResult ListProc(WindowHandle window, std::uint32_t message, WParam wparam, LP
       return 1;
     case LIST_GETITEMDATA:
       return validIndex ? MsgResult(a.data(index)) : -1;
+    case LIST_SETSEL: {
+      if (!a.list) return -1;
+      int item = int(lparam);
+      if (item >= a.count()) return -1;
+      a.list->quiet = true;
+      for (int i = item < 0 ? 0 : item; i < (item < 0 ? a.count() : item + 1); ++i)
+        a.list->item(i)->setSelected(wparam != 0);
+      a.list->quiet = false;
+      return 1;
+    }
+    case LIST_GETSEL:
+      if (!a.list || !validIndex) return -1;
+      return a.list->item(index)->isSelected() ? 1 : 0;
+    case LIST_SETTOPINDEX:
+      if (!a.list || !validIndex) return -1;
+      a.list->scrollToItem(a.list->item(index), QAbstractItemView::PositionAtTop);
+      return 1;
+    case LIST_GETCARETINDEX:
+      return a.list ? a.list->currentRow() : -1;
     default:
       return DefaultWindowProc(window, message, wparam, lparam);
   }

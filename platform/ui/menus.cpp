@@ -18,6 +18,8 @@
 #include "platform/ui/window.h"
 #include "platform/ui/window_records.h"
 
+bool TakePopupChoice(int* id);  // test_driver.cpp
+
 namespace {
 struct MenuItem {
   MenuEntryKind kind = MENU_ITEM;
@@ -298,6 +300,13 @@ bool ChooseMenuItem(WindowHandle window, int id) {
 void TrackPopupMenuAt(MenuHandle popup, Point screenPos, WindowHandle window) {
   MenuRecord* m = FindMenu(popup);
   if (!m || !m->qmenu) return;
+  int chosen = 0;
+  if (TakePopupChoice(&chosen)) {
+    // The test driver chose for the user (0: the menu was dismissed).
+    if (chosen && !(GetMenuItemState(popup, chosen, BY_COMMAND) & (ITEM_GRAYED | ITEM_DISABLED)))
+      SendWindowMessage(window, MSG_COMMAND, WParam(chosen), 0);
+    return;
+  }
   WindowHandle old = m->window;
   m->window = window;
   m->qmenu->exec(QPoint(screenPos.x, screenPos.y));

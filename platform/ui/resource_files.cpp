@@ -1,21 +1,16 @@
 // The resource folder, named bitmaps and icons.
 #include "platform/ui/resource_files.h"
 
-#include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
-#include <cstdlib>
 #include <map>
 #include <strings.h>
 
 #include "platform/core/drawing.h"
-
-#ifndef KV_RESOURCE_DIR
-#define KV_RESOURCE_DIR "resources"
-#endif
 
 namespace {
 constexpr IconHandle kShowIcon = 5;
@@ -102,18 +97,24 @@ const QImage* IconImage(IconHandle icon) {
 }
 }  // namespace
 
-std::string ResourceDir() {
-  if (const char* env = std::getenv("KAVELUND_RESOURCES"); env && *env) return env;
-  if (QCoreApplication::instance()) {
-    QString beside = QCoreApplication::applicationDirPath() + "/resources";
-    if (QFileInfo(beside).isDir()) return beside.toStdString();
-  }
-  return KV_RESOURCE_DIR;
-}
+std::string ResourceDir() { return ":/kavelund"; }
 
 std::string ResourceFile(const std::string& relative) {
   std::string path = ResourceDir() + "/" + relative;
   return QFileInfo(QString::fromStdString(path)).isFile() ? path : std::string();
+}
+
+std::span<const std::uint8_t> ResourceBytes(const std::string& relative) {
+  // Read once and kept: the bytes stay valid for the life of the program.
+  static std::map<std::string, QByteArray> cache;
+  auto it = cache.find(relative);
+  if (it == cache.end()) {
+    QByteArray bytes;
+    QFile file(QString::fromStdString(ResourceDir() + "/" + relative));
+    if (file.open(QIODevice::ReadOnly)) bytes = file.readAll();
+    it = cache.emplace(relative, bytes).first;
+  }
+  return {reinterpret_cast<const std::uint8_t*>(it->second.constData()), std::size_t(it->second.size())};
 }
 
 BitmapHandle LoadBitmapResource(const char* name) {

@@ -1,18 +1,24 @@
 // Where the program's resources live and how named pictures are loaded.
 //
-// The resource folder holds help/ (HTML help topics) and pictures/ (named bitmaps, icons
-// and cursors: resources/pictures/<name in lower case>.bmp for bitmaps, .png for icons and
-// cursors). It is found, in order: the environment variable KAVELUND_RESOURCES; a folder
-// "resources" next to the executable; the source tree's resources/ folder.
+// The resources hold help/ (HTML help topics) and pictures/ (named bitmaps, icons and
+// cursors: pictures/<name in lower case>.bmp for bitmaps, .png for icons and cursors). They
+// are the files of the source tree's resources/ folder compiled into the program (Qt's
+// resource system), so they are found wherever the program is installed or started from.
 #pragma once
 #include <cstdint>
+#include <span>
 #include <string>
 
 #include "platform/core/handles.h"
 
+// The root of the compiled-in resources (":/kavelund"); paths under it open with Qt's file
+// classes (QFile, QImage), not with the C library.
 std::string ResourceDir();
-// ResourceDir() + "/" + relative; "" when the file does not exist.
+// ResourceDir() + "/" + relative; "" when there is no such resource.
 std::string ResourceFile(const std::string& relative);
+// The bytes of a resource ("pictures/zulcover.bmp"); empty when there is none. The bytes stay
+// valid while the program runs.
+std::span<const std::uint8_t> ResourceBytes(const std::string& relative);
 
 // A bitmap resource ("ZULINFO", "ZULCOVER") as a new device bitmap the caller deletes
 // (DeleteDeviceBitmap); 0 when the picture is missing or unreadable.

@@ -4,6 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QMimeData>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
@@ -22,6 +27,7 @@ void SetLoopAccelerators(WindowHandle window, AccelHandle accelerators);  // app
 
 namespace {
 std::deque<std::function<void(WindowHandle)>> gHandlers;
+std::deque<int> gPopupChoices;
 int gEndedByDriver = 0;
 bool gUnattended = false;
 
@@ -54,6 +60,40 @@ void SendKey(QWidget* w, int qtKey, Qt::KeyboardModifiers mods, const QString& t
 }  // namespace
 
 void StartTestDriver() { gUnattended = true; }
+
+// Called by TrackPopupMenuAt: true when the driver decides instead of a user.
+bool TakePopupChoice(int* id) {
+  if (!gPopupChoices.empty()) {
+    *id = gPopupChoices.front();
+    gPopupChoices.pop_front();
+    return true;
+  }
+  *id = 0;
+  return gUnattended;
+}
+
+void ChooseInNextPopup(int id) { gPopupChoices.push_back(id); }
+
+bool DragChildByCaption(WindowHandle child, int x, int y) {
+  WindowRecord* rec = FindRecord(child);
+  if (!rec || !rec->captionBar || !rec->widget) return false;
+  QWidget* bar = rec->captionBar;
+  QPointF grab(4, bar->height() / 2);
+  QPoint start = rec->widget->pos();
+  auto send = [&](QEvent::Type type, QPointF local, Qt::MouseButton b, Qt::MouseButtons held) {
+    QMouseEvent e(type, local, bar->mapToGlobal(local.toPoint()), b, held, Qt::NoModifier);
+    QApplication::sendEvent(bar, &e);
+  };
+  send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton);
+  // Half way, then to the target; the bar moves with the window, so positions are relative
+  // to where the window is at each step.
+  QPoint mid((start.x() + x) / 2, (start.y() + y) / 2);
+  send(QEvent::MouseMove, grab + QPointF(mid - start), Qt::NoButton, Qt::LeftButton);
+  if (!FindRecord(child)) return false;
+  QPoint now = rec->widget->pos();
+  send(QEvent::MouseButtonRelease, grab + QPointF(QPoint(x, y) - now), Qt::LeftButton, Qt::NoButton);
+  return true;
+}
 
 // Called by the dialog code once a dialog is initialised and shown.
 void NotifyDialogOpened(WindowHandle dialog) {
@@ -144,6 +184,15 @@ bool SelectListItem(WindowHandle dialog, int id, int index) {
   QWidget* w = ControlWidget(dialog, id);
   if (auto* l = dynamic_cast<ListControl*>(w)) {
     if (index < 0 || index >= l->count()) return false;
+    if (l->selectionMode() == QAbstractItemView::MultiSelection) {
+      // A click on a multiple-selection list toggles the item and makes it current.
+      l->quiet = true;
+      l->item(index)->setSelected(!l->item(index)->isSelected());
+      l->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+      l->quiet = false;
+      emit l->currentRowChanged(index);
+      return true;
+    }
     l->setCurrentRow(index);  // notifies as a user selection does
     return true;
   }
@@ -241,4 +290,61 @@ std::string ClipboardText() {
 
 void SetClipboardTextForTest(const std::string& text) {
   QApplication::clipboard()->setText(QString::fromLatin1(text.c_str()));
+}
+
+std::vector<std::string> DialogLayoutFaults(WindowHandle dialog) {
+  std::vector<std::string> faults;
+  WindowRecord* dlg = FindRecord(dialog);
+  if (!dlg) return {"no such dialog"};
+  std::vector<QWidget*> shown;
+  for (WindowHandle c : dlg->controls) {
+    WindowRecord* rec = FindRecord(c);
+    QWidget* w = rec ? rec->widget.data() : nullptr;
+    if (!w || w->isHidden()) continue;
+    QFontMetrics fm(w->font());
+    QString label;
+    if (auto* b = dynamic_cast<QAbstractButton*>(w)) label = b->text();
+    if (auto* l = dynamic_cast<QLabel*>(w)) label = l->text();
+    label.remove(QLatin1Char('&'));
+    const std::string name = "control " + std::to_string(rec->controlId) + " \"" + label.toStdString() + "\"";
+    if (dynamic_cast<QLabel*>(w) && !label.isEmpty()) {
+      QRect need = fm.boundingRect(QRect(0, 0, w->width(), 10000), Qt::TextWordWrap, label);
+      if (need.width() > w->width() || need.height() > w->height())
+        faults.push_back(name + ": text needs " + std::to_string(need.width()) + "x" +
+                         std::to_string(need.height()) + ", has " + std::to_string(w->width()) + "x" +
+                         std::to_string(w->height()));
+    } else if (dynamic_cast<QPushButton*>(w) && !label.isEmpty()) {
+      if (fm.horizontalAdvance(label) + 6 > w->width())
+        faults.push_back(name + ": button text is wider than the button");
+    } else if (dynamic_cast<QAbstractButton*>(w) && !label.isEmpty()) {
+      if (w->sizeHint().width() > w->width())
+        faults.push_back(name + ": needs " + std::to_string(w->sizeHint().width()) + " pixels, has " +
+                         std::to_string(w->width()));
+    } else if (auto* combo = dynamic_cast<QComboBox*>(w)) {
+      if (combo->height() > combo->sizeHint().height())
+        faults.push_back(name + ": closed combo box is " + std::to_string(combo->height()) +
+                         " pixels high, one line is " + std::to_string(combo->sizeHint().height()));
+    }
+    if (!dynamic_cast<QGroupBox*>(w) && w->width() > 1 && w->height() > 1) {
+      for (QWidget* other : shown)
+        if (other->geometry().intersects(w->geometry()))
+          faults.push_back(name + " overlaps control " + std::to_string(GetControlId(HandleOfWidget(other))));
+      shown.push_back(w);
+    }
+  }
+  return faults;
+}
+
+void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes) {
+  auto* data = new QMimeData;
+  data->setData(QString::fromLatin1(mimeType.c_str()),
+                QByteArray(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size())));
+  QApplication::clipboard()->setMimeData(data);
+}
+
+std::vector<std::uint8_t> ClipboardDataForTest(const std::string& mimeType) {
+  const QMimeData* data = QApplication::clipboard()->mimeData();
+  if (!data) return {};
+  QByteArray b = data->data(QString::fromLatin1(mimeType.c_str()));
+  return std::vector<std::uint8_t>(b.begin(), b.end());
 }

@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/ui/dialogs.h"  // tests read controls with GetDialogItemText and the like
 #include "platform/ui/window_messages.h"
@@ -46,11 +47,18 @@ bool TypeText(WindowHandle dialog, int id, const std::string& text);
 // control `id`, or to the dialog itself when id is 0 (Escape, Enter).
 bool PressKey(WindowHandle dialog, int id, int key, std::uint8_t modifiers = 0);
 // Selects a list or combo item as the user would (with the selection-change notice), or
-// double-clicks it.
+// double-clicks it. On a multiple-selection list (CTLS_MULTISEL) it is a click: the item is
+// selected or deselected and becomes the caret item.
 bool SelectListItem(WindowHandle dialog, int id, int index);
 bool DoubleClickListItem(WindowHandle dialog, int id, int index);
 // Selected text of an edit control.
 std::string SelectedText(WindowHandle dialog, int id);
+
+// What a user would see wrong in the dialog's layout, one line per fault: a control whose
+// text does not fit it at the dialog's font (clipped or wrapped out of sight), a closed combo
+// box taller than one line, two visible controls that overlap (group boxes aside). Empty
+// when the layout is sound.
+std::vector<std::string> DialogLayoutFaults(WindowHandle dialog);
 
 // Windows.
 // Key and mouse input to a window as the user would give it (through the loop's routing:
@@ -60,6 +68,13 @@ void SetTestAccelerators(WindowHandle window, std::uint32_t accelerators);
 // Opens the window's menu at item `id`, highlights it and presses F1 there.
 bool PressHelpKeyInMenu(WindowHandle window, int id);
 bool ClickWindow(WindowHandle window, int x, int y, bool right = false, bool dbl = false);
+// The next popup menu (TrackPopupMenuAt) is not shown: item `id` is chosen at once (its
+// command is sent when the item is enabled), or the menu is dismissed when id is 0. Without
+// a queued choice, a popup under the test driver is dismissed at once.
+void ChooseInNextPopup(int id);
+// Drags a child window with a title bar (WSTYLE_CAPTION) by its title bar so that its
+// top-left corner lands at (x, y) of the parent's client area, as the user would.
+bool DragChildByCaption(WindowHandle child, int x, int y);
 // Pixel of the window's picture (client coordinates) as 0x00RRGGBB; 0xFFFFFFFF outside.
 std::uint32_t WindowPixel(WindowHandle window, int x, int y);
 // Pixel of a control as it is drawn on screen (owner-drawn buttons, meter), 0x00RRGGBB.
@@ -69,3 +84,12 @@ std::uint32_t ControlPixel(WindowHandle dialog, int id, int x, int y);
 int BeepCount();
 std::string ClipboardText();
 void SetClipboardTextForTest(const std::string& text);
+// Puts data of one MIME type on the clipboard as another program would.
+void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes);
+// The clipboard's data of one MIME type as another program would get it (empty: none).
+std::vector<std::uint8_t> ClipboardDataForTest(const std::string& mimeType);
+
+// The next printer page-setup dialog (RunPrinterDeviceSetup of platform/ui/printer.h): once it
+// is shown, the handler gets the paper (a page-size key such as "A4") and orientation it
+// offers, may change them, and returns true to accept (false cancels).
+void OnNextPrinterSetup(std::function<bool(std::string& paper, bool& landscape)> handler);

@@ -51,6 +51,11 @@ constexpr std::uint32_t WSTYLE_BORDER = 0x00800000;
 constexpr std::uint32_t WSTYLE_VSCROLL = 0x00200000;  // vertical bar exists from the start
 constexpr std::uint32_t WSTYLE_HSCROLL = 0x00100000;
 constexpr std::uint32_t WSTYLE_OVERLAPPED = 0x00CF0000;  // caption, sizing frame, min/max
+// A child window with a title bar above its client area, showing the window's title. The
+// user drags the child inside its parent by the title bar; the window follows the mouse and,
+// once the button is released, gets one MSG_MOVE with its new place (as dropping it there).
+// x, y, width and height of such a child are its outer rectangle, title bar included.
+constexpr std::uint32_t WSTYLE_CAPTION = 0x00C00000;
 constexpr int USE_DEFAULT = int(0x80000000);  // position / size chosen by the platform
 
 // Creates a window of a registered class. Top-level (no WSTYLE_CHILD): x, y, width, height
@@ -99,12 +104,14 @@ Rect GetWindowRect(WindowHandle window);
 // area of width x height (the reverse of GetClientRect).
 Rect OuterRectForClient(WindowHandle window, int clientWidth, int clientHeight);
 // Moves and resizes (same coordinates as GetWindowRect). Sends MSG_SIZE when the client
-// size changed, and repaints when `repaint`.
+// size changed, and repaints when `repaint`. A dialog takes the new size as its fixed size.
 bool MoveAppWindow(WindowHandle window, int x, int y, int width, int height, bool repaint);
+// Height in pixels of the title bar of a WSTYLE_CAPTION child.
+int ChildCaptionHeight();
 // Converts a client point of the window to screen coordinates and back.
 Point ClientToScreen(WindowHandle window, Point p);
 Point ScreenToClient(WindowHandle window, Point p);
-Rect ScreenRect();  // the available screen area
+Rect ScreenRect();  // the available screen area (the work area: the screen less its panels)
 
 // Show commands.
 constexpr int SHOW_HIDE = 0;

@@ -40,6 +40,8 @@ struct WindowRecord {
   QPointer<QWidget> widget;  // frame (windows), QDialog (dialogs), the control's widget
   QPointer<QWidget> client;  // the client area (windows); the dialog itself for dialogs
   QPointer<QMenuBar> menuBar;
+  QPointer<QWidget> captionBar;  // the title bar of a WSTYLE_CAPTION child
+  bool captionDragging = false;  // the user drags the child by its title bar
   MenuHandle menu = 0;
   ScrollState bars[2];
   // The picture: a device bitmap of the client size.
@@ -50,6 +52,8 @@ struct WindowRecord {
   bool erase = false;
   bool painting = false;
   int sizeType = SIZE_RESTORED;
+  bool keepOnWorkArea = false;  // placed by the program; checked once the frame is known
+  int frameWaits = 0;           // checks left while waiting for the window manager's frame
   bool created = false;      // MSG_CREATE has been sent (MSG_SIZE only after it)
   std::map<int, QTimer*> timers;  // stopped and deleted later by KillWindowTimer
   std::vector<std::uint16_t> extra;
@@ -85,6 +89,10 @@ WindowHandle TopLevelOf(WindowHandle handle);
 
 // Picture helpers (window_paint.cpp).
 void ResizePicture(WindowRecord* rec, int width, int height);
+// A top-level window the program placed or sized is kept whole on the screen's work area,
+// frame included. Until the window manager has put its frame around it the frame is not
+// known; the check then runs again from the window's move and resize events.
+void KeepOnWorkArea(WindowRecord* rec);
 void PaintPictureTo(WindowRecord* rec, QWidget* target, const QRect& area);
 void EnsurePainted(WindowRecord* rec);
 // Lays out a window's frame (menu bar, scroll bars, client) and sends MSG_SIZE when the

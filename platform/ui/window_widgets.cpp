@@ -7,6 +7,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
 #include <QWheelEvent>
@@ -77,7 +78,57 @@ int MenuBarHeight(const WindowRecord* rec) {
 }
 
 bool BarShown(const ScrollState& s) { return s.minPos < s.maxPos; }
+
+int CaptionHeight(const WindowRecord* rec) { return rec->captionBar ? ChildCaptionHeight() : 0; }
+
+// The title bar of a child window with WSTYLE_CAPTION: shows the window's title and lets the
+// user drag the child inside its parent. The child moves with the mouse; MSG_MOVE is sent
+// once, when the button is released.
+class CaptionBar : public QWidget {
+ public:
+  CaptionBar(WindowHandle handle, QWidget* frame) : QWidget(frame), handle_(handle) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.fillRect(rect(), palette().color(QPalette::Active, QPalette::Highlight));
+    p.setPen(palette().color(QPalette::Active, QPalette::HighlightedText));
+    QString title = parentWidget() ? parentWidget()->windowTitle() : QString();
+    p.drawText(rect().adjusted(2, 0, -2, 0), Qt::AlignVCenter | Qt::AlignHCenter,
+               fontMetrics().elidedText(title, Qt::ElideRight, width() - 4));
+  }
+  void mousePressEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    WindowRecord* rec = FindRecord(handle_);
+    if (!rec || !rec->widget) return;
+    rec->captionDragging = true;
+    grab_ = e->position().toPoint();
+    rec->widget->raise();
+  }
+  void mouseMoveEvent(QMouseEvent* e) override {
+    WindowRecord* rec = FindRecord(handle_);
+    if (!rec || !rec->captionDragging || !rec->widget) return;
+    QWidget* frame = rec->widget;
+    frame->move(frame->mapToParent(e->position().toPoint() - grab_));
+  }
+  void mouseReleaseEvent(QMouseEvent* e) override {
+    if (e->button() != Qt::LeftButton) return;
+    WindowRecord* rec = FindRecord(handle_);
+    if (!rec || !rec->captionDragging || !rec->widget) return;
+    QWidget* frame = rec->widget;
+    frame->move(frame->mapToParent(e->position().toPoint() - grab_));
+    rec->captionDragging = false;
+    QPoint p = frame->pos();
+    SendWindowMessage(handle_, MSG_MOVE, 0, PackPoint(p.x(), p.y()));
+  }
+
+ private:
+  WindowHandle handle_;
+  QPoint grab_;
+};
 }  // namespace
+
+int ChildCaptionHeight() { return QFontMetrics(QApplication::font()).height() + 4; }
 
 int ScrollBarWidth() {
   return QApplication::style()->pixelMetric(QStyle::PM_ScrollBarExtent);
@@ -100,6 +151,10 @@ QWidget* CreateFrameWidgets(WindowRecord* rec, QWidget* parentWidget, bool topLe
     rec->bars[which].bar = bar;
   }
   if (topLevel) rec->menuBar = new QMenuBar(frame);
+  if (!topLevel && (rec->style & WSTYLE_CAPTION) == WSTYLE_CAPTION) {
+    rec->captionBar = new CaptionBar(rec->handle, frame);
+    rec->captionBar->setCursor(Qt::SizeAllCursor);
+  }
   if (rec->menuBar) rec->menuBar->hide();
   return frame;
 }
@@ -109,8 +164,9 @@ void LayoutWindowFrame(WindowRecord* rec) {
   WindowHandle handle = rec->handle;
   int W = rec->widget->width();
   int H = rec->widget->height();
-  int mh = MenuBarHeight(rec);
+  int mh = MenuBarHeight(rec) + CaptionHeight(rec);
   if (rec->menuBar) rec->menuBar->setGeometry(0, 0, W, mh);
+  if (rec->captionBar) rec->captionBar->setGeometry(0, 0, W, mh);
   int sb = ScrollBarWidth();
   bool v = BarShown(rec->bars[BAR_VERT]);
   bool h = BarShown(rec->bars[BAR_HORZ]);
@@ -150,7 +206,7 @@ Rect OuterRectForClient(WindowHandle window, int clientWidth, int clientHeight) 
   if (!rec || rec->kind != WindowKind::Window) return Rect{0, 0, clientWidth, clientHeight};
   int sb = ScrollBarWidth();
   int w = clientWidth + (BarShown(rec->bars[BAR_VERT]) ? sb : 0);
-  int h = clientHeight + MenuBarHeight(rec) + (BarShown(rec->bars[BAR_HORZ]) ? sb : 0);
+  int h = clientHeight + MenuBarHeight(rec) + CaptionHeight(rec) + (BarShown(rec->bars[BAR_HORZ]) ? sb : 0);
   return Rect{0, 0, w, h};
 }
 
@@ -164,14 +220,20 @@ void FrameWidget::closeEvent(QCloseEvent* e) {
   if (FindRecord(handle_)) SendWindowMessage(handle_, MSG_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void FrameWidget::resizeEvent(QResizeEvent*) { LayoutWindowFrame(FindRecord(handle_)); }
+void FrameWidget::resizeEvent(QResizeEvent*) {
+  LayoutWindowFrame(FindRecord(handle_));
+  KeepOnWorkArea(FindRecord(handle_));
+}
 
 void FrameWidget::moveEvent(QMoveEvent*) {
+  KeepOnWorkArea(FindRecord(handle_));
   WindowRecord* rec = FindRecord(handle_);
-  if (!rec || !rec->created || !rec->client) return;
+  if (!rec || !rec->created || !rec->client || rec->captionDragging) return;
   QPoint p = isWindow() ? rec->client->mapToGlobal(QPoint(0, 0)) : rec->widget->pos();
   SendWindowMessage(handle_, MSG_MOVE, 0, PackPoint(p.x(), p.y()));
 }
+
+void FrameWidget::showEvent(QShowEvent*) { KeepOnWorkArea(FindRecord(handle_)); }
 
 void FrameWidget::changeEvent(QEvent* e) {
   WindowRecord* rec = FindRecord(handle_);

@@ -33,16 +33,25 @@ struct ShellHooks {
   void (*closeSlides)() = nullptr;
   void (*openSlides)(WindowHandle window, bool fromFirst) = nullptr;
   void (*slideViewResized)(WindowHandle window) = nullptr;
+  // The main window's vertical scroll bar while the slide view is active (SCROLL_ code and
+  // thumb position).
+  void (*slideViewScroll)(WindowHandle window, int code, int thumbPosition) = nullptr;
   // The clipboard holds a picture (a DIB or a bitmap) / a palette.
   bool (*clipboardHasDib)() = nullptr;
   bool (*clipboardHasPalette)() = nullptr;
   // A pending paste is placed with its top-left at the click (image coordinates).
   void (*pasteClipboardDib)(WindowHandle window, Point imagePoint) = nullptr;
+  // The window is going away with the image: clipboard formats announced but not yet
+  // rendered are rendered now, while the image they show still exists.
+  void (*renderClipboardBeforeExit)() = nullptr;
   // The right button went down at a client point (stretch rectangle).
   void (*rightButtonDown)(WindowHandle window, Point clientPoint) = nullptr;
   // GIF playback input: MSG_LBUTTONUP, MSG_CHAR or MSG_TIMER arrived for a window showing
   // the image; the playback decides whether it advances.
   void (*gifPlaybackInput)(WindowHandle window, std::uint32_t message, WParam wparam) = nullptr;
+  // The default printer may have changed (window creation, MSG_SETTINGCHANGE): sets the
+  // Print item from the printer's abilities.
+  void (*printerChanged)(WindowHandle window) = nullptr;
 };
 extern ShellHooks Hooks;
 

@@ -103,6 +103,7 @@ int ClearCommand(WindowHandle window) {
 }
 
 int SlideViewCommand(WindowHandle window) {
+  if (!Hooks.openSlides) return 1;  // no slide view to open: the picture stays
   if (!QuerySaveChanges(window)) return 1;
   ClearImage();
   InvalidateWindowRect(window, nullptr, true);
@@ -123,6 +124,15 @@ void CancelSelection(WindowHandle window) {
   }
 }
 
+// Whether the part that carries out a command is in the program: its hook or action is set.
+bool CommandWorkAvailable(int command) {
+  switch (command) {
+    case CMD_BROWSE_CATALOG: return Hooks.runBrowse != nullptr;
+    case CMD_SLIDE_VIEW: return Hooks.openSlides != nullptr;
+    default: return FindCommandAction(command) != nullptr;
+  }
+}
+
 void InitMenu(WindowHandle window, MenuHandle menu) {
   if (HelpMode) SetAppCursor(HelpCursor);
   for (const MenuItemState& c : MenuCheckStates()) CheckMenuItem(menu, c.id, BY_COMMAND, c.enabled);
@@ -132,6 +142,7 @@ void InitMenu(WindowHandle window, MenuHandle menu) {
   state.viewWindow = ViewWindow != 0;
   state.slideView = SlideViewActive();
   state.paletteDevice = true;  // the display supports logical palettes
+  state.workAvailable = CommandWorkAvailable;
   for (const MenuItemState& e : MenuEnableStates(state))
     EnableMenuItem(menu, e.id, BY_COMMAND, e.enabled ? 0 : ITEM_GRAYED);
   bool top = TopLevelMenuEnabled(state);
@@ -171,38 +182,6 @@ MsgResult RealizeForeground(WindowHandle window) {
   return 0;
 }
 
-void KeyDown(WindowHandle window, int key) {
-  switch (key) {
-    case KEY_F1:
-      ShowHelp(window, HelpFilePath, HelpCommand::Index);
-      break;
-    case KEY_ESCAPE:
-      if (HelpMode) SetHelpMode(false);
-      break;
-    case KEY_PAGEUP: PostWindowMessage(window, MSG_VSCROLL, SCROLL_PAGEUP, 0); break;
-    case KEY_PAGEDOWN: PostWindowMessage(window, MSG_VSCROLL, SCROLL_PAGEDOWN, 0); break;
-    case KEY_HOME: PostWindowMessage(window, MSG_HSCROLL, SCROLL_PAGEUP, 0); break;
-    case KEY_END: PostWindowMessage(window, MSG_HSCROLL, SCROLL_PAGEDOWN, 0); break;
-    case KEY_UP: PostWindowMessage(window, MSG_VSCROLL, SCROLL_LINEUP, 0); break;
-    case KEY_DOWN: PostWindowMessage(window, MSG_VSCROLL, SCROLL_LINEDOWN, 0); break;
-    case KEY_LEFT: PostWindowMessage(window, MSG_HSCROLL, SCROLL_LINEUP, 0); break;
-    case KEY_RIGHT: PostWindowMessage(window, MSG_HSCROLL, SCROLL_LINEDOWN, 0); break;
-    default: break;
-  }
-}
-
-void KeyUp(WindowHandle window, int key) {
-  switch (key) {
-    case KEY_PAGEUP: case KEY_PAGEDOWN: case KEY_UP: case KEY_DOWN:
-      PostWindowMessage(window, MSG_VSCROLL, SCROLL_ENDSCROLL, 0);
-      break;
-    case KEY_HOME: case KEY_END: case KEY_LEFT: case KEY_RIGHT:
-      PostWindowMessage(window, MSG_HSCROLL, SCROLL_ENDSCROLL, 0);
-      break;
-    default: break;
-  }
-}
-
 void LeftButtonDown(WindowHandle window, Point p) {
   if (HelpMode) {
     SetHelpMode(false);
@@ -211,7 +190,10 @@ void LeftButtonDown(WindowHandle window, Point p) {
   }
   if (!ImageLoaded) return;
   if (PasteRect.empty()) {
+    // The rubber band takes the button's release; it still counts as the click that
+    // advances a GIF playback waiting for one.
     TrackRubberBand(window, p, &Selection, MSG_LBUTTONUP);
+    if (Hooks.gifPlaybackInput) Hooks.gifPlaybackInput(window, MSG_LBUTTONUP, 0);
   } else {
     if (Hooks.pasteClipboardDib)
       Hooks.pasteClipboardDib(window, Point{p.x + GetScrollPos(window, BAR_HORZ),
@@ -232,6 +214,38 @@ MsgResult CloseRequest(WindowHandle window, std::uint32_t message, WParam wparam
 void SetHelpMode(bool on) {
   HelpMode = on ? 1 : 0;
   SetAppCursor(on ? HelpCursor : 0);
+}
+
+void ImageWindowKeyDown(WindowHandle window, int key) {
+  switch (key) {
+    case KEY_F1:
+      ShowHelp(window, HelpFilePath, HelpCommand::Index);
+      break;
+    case KEY_ESCAPE:
+      if (HelpMode) SetHelpMode(false);
+      break;
+    case KEY_PAGEUP: PostWindowMessage(window, MSG_VSCROLL, SCROLL_PAGEUP, 0); break;
+    case KEY_PAGEDOWN: PostWindowMessage(window, MSG_VSCROLL, SCROLL_PAGEDOWN, 0); break;
+    case KEY_HOME: PostWindowMessage(window, MSG_HSCROLL, SCROLL_PAGEUP, 0); break;
+    case KEY_END: PostWindowMessage(window, MSG_HSCROLL, SCROLL_PAGEDOWN, 0); break;
+    case KEY_UP: PostWindowMessage(window, MSG_VSCROLL, SCROLL_LINEUP, 0); break;
+    case KEY_DOWN: PostWindowMessage(window, MSG_VSCROLL, SCROLL_LINEDOWN, 0); break;
+    case KEY_LEFT: PostWindowMessage(window, MSG_HSCROLL, SCROLL_LINEUP, 0); break;
+    case KEY_RIGHT: PostWindowMessage(window, MSG_HSCROLL, SCROLL_LINEDOWN, 0); break;
+    default: break;
+  }
+}
+
+void ImageWindowKeyUp(WindowHandle window, int key) {
+  switch (key) {
+    case KEY_PAGEUP: case KEY_PAGEDOWN: case KEY_UP: case KEY_DOWN:
+      PostWindowMessage(window, MSG_VSCROLL, SCROLL_ENDSCROLL, 0);
+      break;
+    case KEY_HOME: case KEY_END: case KEY_LEFT: case KEY_RIGHT:
+      PostWindowMessage(window, MSG_HSCROLL, SCROLL_ENDSCROLL, 0);
+      break;
+    default: break;
+  }
 }
 
 int ContextHelpForCommand(WindowHandle window, int command, LParam /*lparam*/) {
@@ -336,10 +350,16 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
           FitWindowToCover(window);
         }
       }
+      if (Hooks.printerChanged) Hooks.printerChanged(window);
+      return 0;
+
+    case MSG_SETTINGCHANGE:
+      if (Hooks.printerChanged) Hooks.printerChanged(window);
       return 0;
 
     case MSG_DESTROY:
       ShowHelp(window, HelpFilePath, HelpCommand::Quit);
+      if (Hooks.renderClipboardBeforeExit) Hooks.renderClipboardBeforeExit();
       ClearImage();
       DeleteDeviceBitmap(CoverBitmap);
       CoverBitmap = 0;
@@ -392,15 +412,18 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
       ScrollImageWindow(window, BAR_HORZ, static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
     case MSG_VSCROLL:
-      if (SlideViewActive()) return DefaultWindowProc(window, message, wparam, lparam);
+      if (SlideViewActive()) {
+        if (Hooks.slideViewScroll) Hooks.slideViewScroll(window, static_cast<int>(wparam), static_cast<int>(lparam));
+        return 0;
+      }
       ScrollImageWindow(window, BAR_VERT, static_cast<int>(wparam), static_cast<int>(lparam));
       return 0;
 
     case MSG_KEYDOWN:
-      KeyDown(window, static_cast<int>(wparam));
+      ImageWindowKeyDown(window, static_cast<int>(wparam));
       return 0;
     case MSG_KEYUP:
-      KeyUp(window, static_cast<int>(wparam));
+      ImageWindowKeyUp(window, static_cast<int>(wparam));
       return 0;
 
     case MSG_LBUTTONDOWN:

@@ -29,3 +29,8 @@ int ContextHelpForCommand(WindowHandle window, int command, LParam lparam);
 
 // Enters or leaves context-help mode (with the help cursor).
 void SetHelpMode(bool on);
+
+// Keys of a window that shows the image (main and View window): F1 help index, Escape leaves
+// help mode, the navigation keys scroll (posted scroll codes, SB_ENDSCROLL on release).
+void ImageWindowKeyDown(WindowHandle window, int key);
+void ImageWindowKeyUp(WindowHandle window, int key);

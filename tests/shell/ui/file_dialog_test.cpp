@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog_registry.h"
 #include "formats/format_contract.h"
 #include "platform/core/file_io.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/test_driver.h"
 #include "shell/change_directory.h"
+#include "shell/image_state.h"
 #include "shell/messages.h"
 #include "shell/ui/file_dialog.h"
 #include "tests/support/reference_tools.h"
@@ -154,3 +156,62 @@ TEST_F(FileDialog, MoveModeReportsCopyOnly) {
 }
 
 }  // namespace
+
+// The dialog's width is the left edge of marker 108 while folded and of marker 107 while
+// unfolded; Open keeps it folded with "&Format>>" greyed.
+TEST_F(FileDialog, FoldsToTheMarkersAndFormatUnfolds) {
+  constexpr int kUnfoldedMark = 107, kFoldedMark = 108;
+  auto markLeft = [](WindowHandle dlg, int id) { return GetWindowRect(GetDialogItem(dlg, id)).left; };
+  std::string name = dir_ + "/CAT.PCX", patterns = "*.BMP";
+  std::uint16_t flags = SF_PCX | SF_DEPTH_8;
+  OnNextDialog([&](WindowHandle dlg) {
+    const int folded = markLeft(dlg, kFoldedMark), unfolded = markLeft(dlg, kUnfoldedMark);
+    ASSERT_LT(folded, unfolded);
+    EXPECT_EQ(GetClientRect(dlg).width(), folded);
+    EXPECT_EQ(GetWindowRect(dlg).width(), folded);  // the dialog itself, not only its record
+    // The depth buttons lie beyond the folded edge.
+    EXPECT_GE(GetWindowRect(GetDialogItem(dlg, Radio(SF_DEPTH_1))).left, folded);
+    PressButton(dlg, kFormatPanel);
+    EXPECT_EQ(GetClientRect(dlg).width(), unfolded);
+    PressButton(dlg, kFormatPanel);
+    EXPECT_EQ(GetClientRect(dlg).width(), folded);
+    PressButton(dlg, kCancel);
+  });
+  RunFileDialog(0, "", FD_FLAGS_SAVE, patterns, name, &flags);
+
+  OnNextDialog([&](WindowHandle dlg) {
+    EXPECT_EQ(GetClientRect(dlg).width(), markLeft(dlg, kFoldedMark));
+    EXPECT_FALSE(IsControlEnabled(dlg, kFormatPanel));
+    PressButton(dlg, kCancel);
+  });
+  RunFileDialog(0, "", FD_FLAGS_OPEN, patterns, name, nullptr);
+}
+
+// Open lists the current catalog's patterns, and follows the catalog when it changes.
+TEST_F(FileDialog, OpenStartsFromTheCatalogsExtensionList) {
+  const std::string oldList = ExtensionList, oldName = CurrentFileName;
+  for (const char* list : {"*.GIF", "*.PCX; *.BMP"}) {
+    ExtensionList = list;
+    EXPECT_EQ(ImagePatterns(), list);
+    std::string shown;
+    std::vector<std::string> files;
+    OnNextDialog([&](WindowHandle dlg) {
+      shown = GetDialogItemText(dlg, kName);
+      WindowHandle l = GetDialogItem(dlg, kFiles);
+      for (int i = 0; i < ListGetCount(l); ++i) files.push_back(ListGetText(l, i));
+      PressButton(dlg, kCancel);
+    });
+    EXPECT_EQ(ChooseImageToOpen(0), 0);
+    EXPECT_EQ(shown, list);
+    if (std::string(list) == "*.GIF") {
+      EXPECT_EQ(files, std::vector<std::string>{"b.gif"});
+    } else {
+      for (const std::string& f : files) EXPECT_NE(f, "b.gif") << list;
+      EXPECT_FALSE(files.empty());
+    }
+  }
+  ExtensionList = "";
+  EXPECT_EQ(ImagePatterns(), StringTableText(1));
+  ExtensionList = oldList;
+  CurrentFileName = oldName;
+}

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs a command on a virtual X display of its own: starts Xvfb on a free display number,
+# runs the command with DISPLAY set, and stops the server again.
+set -u
+fifo=$(mktemp -u)
+mkfifo "$fifo"
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fifo" 2>/dev/null &
+server=$!
+trap 'kill $server 2>/dev/null; wait $server 2>/dev/null; rm -f "$fifo"' EXIT
+if ! read -r -t 20 display <"$fifo"; then
+  echo "Xvfb did not start" >&2
+  exit 1
+fi
+DISPLAY=":$display" "$@"
