@@ -17,7 +17,7 @@
 
 namespace {
 
-constexpr const char* kUsage = "convert IN OUT [--format bmp|rle4|rle8|gif|tiff|pcx|iff|tga] [--depth 1|4|8|24] [--compress]\n"
+constexpr const char* kUsage = "convert IN OUT [--format bmp|rle4|rle8|gif|tiff|pcx|iff|tga|png] [--depth 1|4|8|24] [--compress]\n"
     "                            (exit 1: failed; exit 3: IN is a partial picture, OUT written)";
 
 int Fail(const char* format, const std::string& what) {
