@@ -108,11 +108,23 @@ RegistryResult CheckEntry(const std::string& title, const std::string& path, con
 }
 }  // namespace
 
+std::string PatternsThatFit(const std::string& patterns, const std::string& title, const std::string& path) {
+  const std::size_t used = title.size() + path.size() + 2;  // "title,path,"
+  const std::size_t room = used < kMaxValue ? kMaxValue - used : 0;
+  if (patterns.size() <= room) return patterns;
+  // The last separator within the room ends the last whole pattern.
+  std::size_t cut = patterns.find_last_of(';', room);
+  if (cut == std::string::npos) return {};
+  std::string kept = patterns.substr(0, cut);
+  while (!kept.empty() && (kept.back() == ' ' || kept.back() == ';')) kept.pop_back();
+  return kept;
+}
+
 RegistryResult RenameCatalog(int number, const std::string& newTitle, const std::string& patterns) {
   CatalogEntryFields f;
   if (newTitle.empty() || !ReadCatalogEntry(number, f)) return RegistryResult::EmptyField;
   if (TitleTaken(newTitle) && !EqualNoCase(newTitle, f.title)) return RegistryResult::TitleTaken;
-  std::string kept = patterns.substr(0, kMaxPatternLength);
+  std::string kept = PatternsThatFit(patterns, newTitle, f.path);
   RegistryResult r = CheckEntry(newTitle, f.path, kept);
   if (r != RegistryResult::Done) return r;
   if (!Write(CatalogKey(number), newTitle + "," + f.path + "," + kept)) return RegistryResult::WriteFailed;
@@ -152,7 +164,7 @@ RegistryResult CreateCatalog(const std::string& title, const std::string& dataPa
                              const std::string& patterns, int& number) {
   if (title.empty()) return RegistryResult::EmptyField;
   if (TitleTaken(title)) return RegistryResult::TitleTaken;
-  std::string kept = patterns.substr(0, kMaxPatternLength);
+  std::string kept = PatternsThatFit(patterns, title, dataPath);
   RegistryResult r = CheckEntry(title, dataPath, kept);
   if (r != RegistryResult::Done) return r;
   number = CatalogCount + 1;

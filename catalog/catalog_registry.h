@@ -28,8 +28,11 @@ extern std::string ExtensionList;  // the current catalog's patterns
 
 constexpr int kCatalogComboId = 3018;  // the catalog combo box of every catalog dialog
 constexpr std::size_t kMaxTitleLength = 29;
-constexpr std::size_t kMaxPatternLength = 59;      // patterns kept by Select Catalog
 constexpr std::size_t kMaxOptionsTextLength = 127;  // Options dialog boxes
+
+// A catalog's pattern list as it can be stored with its title and path: whole when the entry
+// has room for it, else cut after the last whole pattern that fits (never inside one).
+std::string PatternsThatFit(const std::string& patterns, const std::string& title, const std::string& path);
 constexpr std::size_t kMaxCatalogDirectory = 119;
 
 // The key of entry n: "Catalog<n>".

@@ -34,8 +34,7 @@ bool ReadFileStamp(const std::string& path, FileStamp& out) {
   struct stat st;
   if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   std::string size = std::to_string(static_cast<unsigned long long>(st.st_size));
-  if (size.size() > kRecFileSize.width - 1u) return false;
-  out.size = size;
+  out.size = size.size() <= kRecFileSize.width - 1u ? size : std::string();
   out.date = FileDateText(st.st_mtime);
   out.time = FileTimeText(st.st_mtime);
   return true;

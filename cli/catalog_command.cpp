@@ -11,6 +11,7 @@
 #include "catalog/match_query.h"
 #include "catalog/rebuild_index.h"
 #include "cli/catalog_export.h"
+#include "cli/catalog_build.h"
 #include "cli/cli_command.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/memory.h"
@@ -239,6 +240,13 @@ const CliCommand& CatalogCommand() {
           {.name = "rebuild",
            .summary = "compact the catalog (Rebuild Index)",
            .run = OnChosenCatalog<RebuildCommand>},
+          {.name = "build", .operands = "DIR", .minOperands = 1, .maxOperands = 1,
+           .summary = "catalogue the files of DIR automatically (Build Catalog with Auto Update)",
+           .options = {{.name = "--pattern", .value = "LIST",
+                        .help = "file patterns separated by ';' (default: the catalog's own list)"}},
+           .notes = "One line per file (catalogued, updated or failed, and what was said), then a\n"
+                    "summary. Exit status: 0 every file catalogued or updated, 1 any failed.",
+           .run = OnChosenCatalog<RunCatalogBuild>},
           {.name = "check",
            .summary = "stale entries, overlapping slots, damaged records; exit 1 when there are any",
            .run = OnChosenCatalog<CheckCommand>},

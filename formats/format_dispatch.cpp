@@ -8,11 +8,29 @@
 #include "formats/gif/gif_reader.h"
 #include "formats/gif/gif_writer.h"
 #include "formats/iff/iff_format.h"
+#include "formats/libtiff/libtiff_format.h"
 #include "formats/pcx/pcx_format.h"
 #include "formats/targa/targa_format.h"
 #include "formats/tiff/tiff_reader.h"
 
 namespace {
+
+// TIFF files: our reader for the layouts it handles; libtiff takes over only when ours
+// refuses the file (its log lines stay, followed by libtiff's). Which one read the header
+// is remembered for the pixel pass.
+bool gTiffByLibrary = false;
+
+MemHandle TiffAnyReadInfo(FileHandle file) {
+  gTiffByLibrary = false;
+  if (MemHandle header = TiffReadInfo(file)) return header;
+  MemHandle header = LibTiffReadInfo(file);
+  gTiffByLibrary = header != 0;
+  return header;
+}
+
+MemHandle TiffAnyReadDib(WindowHandle, const std::string& fileName) {
+  return gTiffByLibrary ? LibTiffReadDib(fileName) : TiffReadDib(fileName);
+}
 
 // The first row is the default reader for unknown extensions.
 const ImageReaderRow kReaders[] = {
@@ -21,7 +39,7 @@ const ImageReaderRow kReaders[] = {
     {"PCX", PcxReadInfo, [](WindowHandle, const std::string& name) { return PcxReadDib(name); }},
     {"CE LBM IFF", IffReadInfo, [](WindowHandle, const std::string& name) { return IffReadDib(name); }},
     {"TGA", TgaReadInfo, [](WindowHandle, const std::string& name) { return TgaReadDib(name); }},
-    {"TIF TIFF", TiffReadInfo, [](WindowHandle, const std::string& name) { return TiffReadDib(name); }},
+    {"TIF TIFF", TiffAnyReadInfo, TiffAnyReadDib},
 };
 
 // Rows after the first are tried in this order: GIF, Targa, IFF, PCX, TIFF. The first row

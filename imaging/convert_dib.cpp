@@ -6,6 +6,7 @@
 #include "imaging/dib_bitmap.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/drawing.h"
+#include "platform/core/drawing_dib.h"
 #include "platform/core/memory.h"
 #include "shell/image_state.h"
 
@@ -54,7 +55,19 @@ MemHandle ConvertCurrentDib(std::uint32_t compression, std::uint16_t highWord, i
   BitmapInfoHeader h;
   if (!DibInfo(CurrentDib ? CurrentDib : CurrentHeader, &h)) return 0;
   const std::uint32_t wanted = compression | (std::uint32_t(highWord) << 16);
-  if (wanted != h.biCompression || bitCount != h.biBitCount) {
+  if ((wanted != h.biCompression || bitCount != h.biBitCount) && CurrentDib && !DeviceBitmap) {
+    // Without a device bitmap the picture is CurrentDib itself: converted straight from its
+    // rows, the result is the same as through a bitmap made from it, without holding a
+    // 4-byte-per-pixel bitmap beside the two DIBs. (With a device bitmap, that bitmap is
+    // what is shown, and an earlier conversion may have reduced CurrentDib's colours.)
+    DibView view;
+    MemHandle converted = 0;
+    if (SplitPackedDib(MemLock(CurrentDib), &view))
+      converted = ConvertDib(view.info, view.bits, CurrentPalette, wanted, bitCount);
+    if (!converted) return 0;
+    MemFree(CurrentDib);
+    CurrentDib = converted;
+  } else if (wanted != h.biCompression || bitCount != h.biBitCount) {
     // Convert from the device bitmap; without one, from a whole-image bitmap made for the
     // purpose (never from a selection, and without touching DeviceBitmap).
     BitmapHandle source = DeviceBitmap;

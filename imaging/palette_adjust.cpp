@@ -115,6 +115,8 @@ void ApplyToImage(std::span<const PaletteEntry> entries, Fn pixel) {
     else ForEachPixel24(pixel);
   }
   RebuildDeviceBitmap();
+  // The colours are part of the picture that Save writes: closing must ask before they go.
+  ImageModified = 1;
 }
 }  // namespace
 
@@ -145,5 +147,6 @@ int RestoreCurrentPalette() {
   SavedPalette = 0;
   if (CurrentDib && DibHasColorTable()) CopyEntriesToColorTable(PaletteEntries(CurrentPalette));
   RebuildDeviceBitmap();
+  ImageModified = 1;
   return 1;
 }

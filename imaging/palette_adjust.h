@@ -33,8 +33,8 @@ std::uint8_t GrayOfPixel(std::uint8_t red, std::uint8_t green, std::uint8_t blue
 // The three palette commands on the image state. Each keeps a copy of CurrentPalette in
 // SavedPalette first when there is none, changes CurrentPalette, writes its entries into
 // the colour table of CurrentDib (reserved byte 1) or changes the pixels of a 24-bit
-// CurrentDib, and rebuilds DeviceBitmap when there is one. Each returns 0 (and changes
-// nothing) without a CurrentPalette.
+// CurrentDib, rebuilds DeviceBitmap when there is one and sets ImageModified (the colours
+// are what Save writes). Each returns 0 (and changes nothing) without a CurrentPalette.
 int AdjustCurrentPalette(const ChannelValues& values, bool brightness);
 int GrayCurrentPalette();
 // SavedPalette becomes CurrentPalette; its entries go back into a colour table (the pixels

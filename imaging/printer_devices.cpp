@@ -64,12 +64,13 @@ std::string PrinterListLabel(const std::string& name, const std::string& port) {
 }
 
 std::vector<PrinterDevice> DevicesForQueues(const std::vector<SystemQueue>& queues) {
-  std::vector<PrinterDevice> out;
+  // The PDF device first, so that it is among the printers listed even on a system with
+  // more queues than the list takes.
+  std::vector<PrinterDevice> out{PrinterDevice{kPdfDeviceName, kPdfDriver, kFilePort}};
   for (const SystemQueue& q : queues) {
     if (!UsableKey(q.name) || q.name == kPdfDeviceName) continue;
     out.push_back(PrinterDevice{q.name, kQueueDriver, UsablePort(q.port) ? q.port : "CUPS:"});
   }
-  out.push_back(PrinterDevice{kPdfDeviceName, kPdfDriver, kFilePort});
   return out;
 }
 

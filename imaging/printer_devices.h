@@ -52,7 +52,7 @@ struct SystemQueue {
   bool isDefault = false;
 };
 
-// The [devices] entries for the system's queues, in their order, then the PDF device.
+// The [devices] entries: the PDF device, then the system's queues in their order.
 // A queue whose name could not be kept as a settings key and read back (empty, or with a
 // comma, '=', a blank or a line break in it) is left out; a port that the comma-or-blank
 // splitting would cut is replaced by "CUPS:".

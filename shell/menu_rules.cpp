@@ -5,7 +5,16 @@
 #include "imaging/packed_dib.h"
 #include "shell/messages.h"
 
-std::vector<MenuItemState> MenuEnableStates(const MenuState& s) {
+namespace {
+const int kOtherPartCommands[] = {
+    CMD_SAVE, CMD_MOVE_COPY, CMD_DELETE, CMD_PRINT, CMD_SELECT_PRINTER, CMD_SELECT_CATALOG,
+    CMD_CATALOG_IMAGE, CMD_BROWSE_CATALOG, CMD_BUILD_CATALOG, CMD_REBUILD_INDEX, CMD_PASTE_PALETTE,
+    CMD_PASTE, CMD_COPY, CMD_CUT, CMD_CROP, CMD_EXPAND_IMAGE, CMD_RESIZE_IMAGE, CMD_UNDO,
+    CMD_CHANGE_PALETTE, CMD_GRAY_PALETTE, CMD_RESTORE_PALETTE, CMD_BACKGROUND_COLOR,
+    CMD_DEFAULT_OPTIONS, CMD_SLIDE_VIEW, CMD_PLAY_IMAGE, CMD_SET_PLAY_RATE,
+};
+
+std::vector<MenuItemState> StateRules(const MenuState& s) {
   const bool img = s.imageLoaded;
   return {
       {CMD_PRINT, img},
@@ -30,6 +39,26 @@ std::vector<MenuItemState> MenuEnableStates(const MenuState& s) {
       {CMD_NORMAL_VIEW, s.slideView},
       {CMD_PLAY_IMAGE, s.gifFrameList},
   };
+}
+}  // namespace
+
+bool CommandOfOtherPart(int command) {
+  for (int id : kOtherPartCommands)
+    if (id == command) return true;
+  return false;
+}
+
+std::vector<MenuItemState> MenuEnableStates(const MenuState& s) {
+  std::vector<MenuItemState> items = StateRules(s);
+  if (!s.workAvailable) return items;
+  for (MenuItemState& item : items)
+    if (CommandOfOtherPart(item.id) && !s.workAvailable(item.id)) item.enabled = false;
+  for (int id : kOtherPartCommands) {
+    bool listed = false;
+    for (const MenuItemState& item : items) listed = listed || item.id == id;
+    if (!listed) items.push_back({id, s.workAvailable(id)});
+  }
+  return items;
 }
 
 std::vector<MenuItemState> MenuCheckStates() {

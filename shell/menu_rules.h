@@ -17,6 +17,9 @@ struct MenuState {
   int bitCount = 0;                  // of the current image
   bool slideView = false;            // a slide view is active
   bool gifFrameList = false;
+  // Whether the part that does a command's work is there (its action or hook is set);
+  // nullptr: every part is there.
+  bool (*workAvailable)(int command) = nullptr;
 };
 
 struct MenuItemState {
@@ -24,8 +27,14 @@ struct MenuItemState {
   bool enabled;  // a disabled item is also greyed
 };
 
-// The state of every item whose enabling depends on the program's state.
+// The state of every item whose enabling depends on the program's state. A command whose
+// work another part of the program does (not the shell itself: see CommandOfOtherPart) is
+// also greyed while state.workAvailable says that part is missing, so no item does nothing.
 std::vector<MenuItemState> MenuEnableStates(const MenuState& state);
+
+// Whether another part of the program carries out the command (printing, editing, palettes,
+// files, catalogs, slides, playback), rather than the shell's own dispatcher.
+bool CommandOfOtherPart(int command);
 
 // The items that carry check marks and whether each is checked now, from the options
 // (DibToScreen, BackgroundMode, SolidBackground, DisplayWarnings, SingleStepPlay).

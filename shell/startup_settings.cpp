@@ -143,8 +143,12 @@ StartupSettings ReadStartupSettings(const std::string& commandLineTitle,
   std::string warnings = ProfileGetString(kSection, "Display Warnings", kMissing);
   if (warnings == kMissing) warnings = "Yes";
   else if (warnings.empty()) ProfileWriteString(kSection, "Display Warnings", "Yes");
-  s.displayWarnings = (!warnings.empty() && (warnings[0] == 'Y' || warnings[0] == 'y')) ? 1 : 0;
+  s.displayWarnings = DisplayWarningsValueOn(warnings) ? 1 : 0;
 
   s.defaultDirectory = ProfileGetString(kSection, "Default Directory", "");
   return s;
+}
+
+bool DisplayWarningsValueOn(const std::string& value) {
+  return !value.empty() && std::toupper(static_cast<unsigned char>(value[0])) == 'Y';
 }

@@ -44,6 +44,10 @@ CatalogEntryFields SplitCatalogEntry(const std::string& entry);
 // ("Catalog1" gives 1, "Catalog12" gives 1). A value without a digit 1-9 there gives 1.
 int DefaultCatalogNumber(const std::string& keyName);
 
+// Whether a stored "Display Warnings" value turns the option on: it begins with Y or y
+// ("Yes", "yes", "Y"). Start-up and the Options dialog both read it this way.
+bool DisplayWarningsValueOn(const std::string& value);
+
 // path with its extension (the text after the last '.' of the last path component)
 // replaced by ext, or ext appended when it has none. ext includes the dot.
 std::string ReplaceExtension(const std::string& path, const std::string& ext);

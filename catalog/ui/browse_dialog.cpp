@@ -5,6 +5,7 @@
 #include "catalog/catalog_registry.h"
 #include "catalog/match_query.h"
 #include "catalog/ui/catalog_combo.h"
+#include "catalog/ui/catalog_commands.h"
 #include "catalog/ui/catalog_image_dialog.h"
 #include "catalog/volumes.h"
 #include "platform/core/drives.h"
@@ -20,6 +21,7 @@
 #include "shell/messages.h"
 #include "shell/save_query.h"
 #include "shell/ui/command_actions.h"
+#include "shell/ui/file_commands.h"
 #include "shell/ui/window_state.h"
 
 std::string KeywordQuery;
@@ -218,7 +220,7 @@ void MoveCopy(WindowHandle dlg) {
   int pos = ListGetCurSel(List(dlg));
   std::string full;
   if (pos < 0 || !MakeAvailable(dlg, &full)) return;
-  SendWindowMessage(MainWindow, MSG_COMMAND, CMD_MOVE_COPY, reinterpret_cast<LParam>(full.c_str()));
+  SendMainWindowCommand(CMD_MOVE_COPY, MoveCopyPathParam(full));
   if (!OpenCatalogFiles()) return;
   std::string name = ListGetText(List(dlg), pos);
   MemHandle rec = ReadCatalogRecord(name);
@@ -243,12 +245,12 @@ void DeleteFile(WindowHandle dlg) {
   std::string full;
   if (pos < 0 || !MakeAvailable(dlg, &full)) return;
   const std::string name = ListGetText(List(dlg), pos);
-  // The Delete command works on the main window's current file name; the image on screen
-  // keeps its own name unless it was the file deleted.
+  // The Delete command works on the main window's current file name. When the user does not
+  // delete after all (the name is still there), the image on screen gets its own name back.
   const std::string previous = CurrentFileName;
   CurrentFileName = full;
-  SendWindowMessage(MainWindow, MSG_COMMAND, CMD_DELETE, reinterpret_cast<LParam>(full.c_str()));
-  if (previous != full && !previous.empty()) CurrentFileName = previous;
+  SendMainWindowCommand(CMD_DELETE, 0);
+  if (CurrentFileName == full) CurrentFileName = previous;
   std::string key = name;
   MemHandle rec = ReadCatalogRecord(key);
   if (rec && CurrentEntry.usedLength == 0) SendWindowMessage(List(dlg), LIST_DELETESTRING, static_cast<WParam>(pos), 0);

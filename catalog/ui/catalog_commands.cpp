@@ -5,7 +5,9 @@
 #include "catalog/ui/options_dialog.h"
 #include "catalog/ui/select_catalog_dialog.h"
 #include "shell/image_state.h"
+#include "platform/ui/app.h"
 #include "shell/ui/command_actions.h"
+#include "shell/ui/window_state.h"
 
 int SelectCatalogCommand(WindowHandle window, LParam) {
   // After a completed action the slide view, when open, shows the catalog now current.
@@ -32,4 +34,9 @@ int CatalogImageCommand(WindowHandle window, LParam) {
   std::string path = CurrentFileName;
   RunCatalogImage(window, "Catalog an Image", kCatalogCurrentImage, path);
   return 1;
+}
+
+int SendMainWindowCommand(int command, LParam lparam) {
+  if (CommandAction action = FindCommandAction(command)) return action(MainWindow, lparam);
+  return static_cast<int>(SendWindowMessage(MainWindow, MSG_COMMAND, static_cast<WParam>(command), lparam));
 }

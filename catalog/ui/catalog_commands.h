@@ -12,3 +12,9 @@ int SelectCatalogCommand(WindowHandle window, LParam lparam);
 int OptionsCommand(WindowHandle window, LParam lparam);
 int RebuildIndexCommand(WindowHandle window, LParam lparam);
 int CatalogImageCommand(WindowHandle window, LParam lparam);
+
+// Carries out a main window command for a catalog dialog: the command's action directly (the
+// dialogs name the file themselves, so the main window's rule that such commands need an
+// image on screen does not apply), or the command sent to the main window when no action is
+// set.
+int SendMainWindowCommand(int command, LParam lparam);

@@ -8,6 +8,7 @@
 #include "catalog/file_stamp.h"
 #include "catalog/thumbnail_size.h"
 #include "catalog/ui/catalog_combo.h"
+#include "catalog/ui/catalog_commands.h"
 #include "catalog/volumes.h"
 #include "imaging/dib_bitmap.h"
 #include "imaging/dib_palette.h"
@@ -31,6 +32,14 @@
 
 namespace {
 const ControlTemplate kControls[] = {
+    // The boxes the user fills come first: the title box has the focus when the dialog opens.
+    {CTL_STATIC, -1, "&Title:", 8, 94, 40, 9},
+    {CTL_EDIT, IDC_CATIMG_TITLE, "", 50, 92, 274, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
+    {CTL_STATIC, -1, "&Keywords:", 8, 110, 40, 9},
+    {CTL_EDIT, IDC_CATIMG_KEYWORDS, "", 50, 108, 274, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
+    {CTL_STATIC, -1, "&Description:", 8, 124, 60, 9},
+    {CTL_EDIT, IDC_CATIMG_DESCRIPTION, "", 8, 134, 316, 56,
+     CTLS_BORDER | CTLS_TABSTOP | CTLS_MULTILINE | CTLS_VSCROLL},
     {CTL_STATIC, -1, "File:", 8, 6, 22, 9},
     {CTL_STATIC, IDC_CATIMG_NAME, "filename", 32, 6, 70, 9, CTLS_NOPREFIX},
     {CTL_STATIC, IDC_CATIMG_CATALOG_LABEL, "C&atalog:", 170, 6, 34, 9},
@@ -50,21 +59,14 @@ const ControlTemplate kControls[] = {
     {CTL_STATIC, IDC_CATIMG_COLORS, "", 130, 42, 26, 9},
     {CTL_STATIC, -1, "Format:", 158, 42, 28, 9},
     {CTL_STATIC, IDC_CATIMG_FORMAT, "", 188, 42, 40, 9, CTLS_NOPREFIX},
-    {CTL_STATIC, -1, "Pathname:", 96, 53, 38, 9},
-    {CTL_STATIC, IDC_CATIMG_PRIMARY_PATH, "", 136, 53, 188, 9, CTLS_NOPREFIX},
-    {CTL_STATIC, -1, "Prim. Vol:", 96, 62, 38, 9},
-    {CTL_STATIC, IDC_CATIMG_PRIMARY_VOLUME, "", 136, 62, 60, 9, CTLS_NOPREFIX},
-    {CTL_STATIC, -1, "Path:", 96, 71, 38, 9},
-    {CTL_STATIC, IDC_CATIMG_BACKUP_PATH, "", 136, 71, 188, 9, CTLS_NOPREFIX},
-    {CTL_STATIC, -1, "Backup Vol:", 96, 80, 40, 9},
-    {CTL_STATIC, IDC_CATIMG_BACKUP_VOLUME, "", 136, 80, 60, 9, CTLS_NOPREFIX},
-    {CTL_STATIC, -1, "&Title:", 8, 94, 40, 9},
-    {CTL_EDIT, IDC_CATIMG_TITLE, "", 50, 92, 274, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
-    {CTL_STATIC, -1, "&Keywords:", 8, 110, 40, 9},
-    {CTL_EDIT, IDC_CATIMG_KEYWORDS, "", 50, 108, 274, 12, CTLS_BORDER | CTLS_TABSTOP | CTLS_AUTOHSCROLL},
-    {CTL_STATIC, -1, "&Description:", 8, 124, 60, 9},
-    {CTL_EDIT, IDC_CATIMG_DESCRIPTION, "", 8, 134, 316, 56,
-     CTLS_BORDER | CTLS_TABSTOP | CTLS_MULTILINE | CTLS_VSCROLL},
+    {CTL_STATIC, -1, "Pathname:", 96, 53, 44, 9},
+    {CTL_STATIC, IDC_CATIMG_PRIMARY_PATH, "", 142, 53, 182, 9, CTLS_NOPREFIX},
+    {CTL_STATIC, -1, "Prim. Vol:", 96, 62, 44, 9},
+    {CTL_STATIC, IDC_CATIMG_PRIMARY_VOLUME, "", 142, 62, 60, 9, CTLS_NOPREFIX},
+    {CTL_STATIC, -1, "Path:", 96, 71, 44, 9},
+    {CTL_STATIC, IDC_CATIMG_BACKUP_PATH, "", 142, 71, 182, 9, CTLS_NOPREFIX},
+    {CTL_STATIC, -1, "Backup Vol:", 96, 80, 44, 9},
+    {CTL_STATIC, IDC_CATIMG_BACKUP_VOLUME, "", 142, 80, 60, 9, CTLS_NOPREFIX},
     {CTL_STATIC_RIGHT, IDC_CATIMG_COUNT, "", 8, 196, 30, 9},
     {CTL_STATIC, -1, "Items in Catalog", 42, 196, 70, 9},
     {CTL_DEFPUSH, 1, "&Catalog", 118, 194, 48, 14, CTLS_TABSTOP | CTLS_GROUP},
@@ -460,9 +462,7 @@ void Uncatalog(WindowHandle dlg, CatalogImageState& s) {
 
 void MoveFile(WindowHandle dlg, CatalogImageState& s) {
   ReleaseAll(s);
-  std::string path = CurrentFileName;
-  SendWindowMessage(MainWindow ? MainWindow : GetParentWindow(dlg), MSG_COMMAND, CMD_MOVE_COPY,
-                    reinterpret_cast<LParam>(path.c_str()));
+  SendMainWindowCommand(CMD_MOVE_COPY, 0);  // 0: the Move/Copy of CurrentFileName
   EndDialog(dlg, 1);
 }
 

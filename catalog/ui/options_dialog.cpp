@@ -8,6 +8,7 @@
 #include "platform/ui/dialog_template.h"
 #include "platform/ui/dialogs.h"
 #include "shell/messages.h"
+#include "shell/startup_settings.h"
 
 // The dialog template, kept with its procedure so that it is linked in whenever the
 // procedure is.
@@ -40,7 +41,7 @@ MsgResult OptionsProc(WindowHandle dlg, std::uint32_t msg, WParam wparam, LParam
     for (int i = 0; i < ListGetCount(combo); ++i)
       if (SendWindowMessage(combo, LIST_GETITEMDATA, static_cast<WParam>(i), 0) == number) ListSetCurSel(combo, i);
     std::string warnings = ProfileGetString("Kavelund", "Display Warnings", "Yes");
-    CheckDialogButton(dlg, IDC_OPTIONS_WARNINGS, !warnings.empty() && warnings[0] == 'Y' ? 1 : 0);
+    CheckDialogButton(dlg, IDC_OPTIONS_WARNINGS, DisplayWarningsValueOn(warnings) ? 1 : 0);
     SendDialogItemMessage(dlg, IDC_OPTIONS_EXTENSIONS, EDIT_LIMITTEXT, kMaxOptionsTextLength, 0);
     SendDialogItemMessage(dlg, IDC_OPTIONS_DIRECTORY, EDIT_LIMITTEXT, kMaxOptionsTextLength, 0);
     SetDialogItemText(dlg, IDC_OPTIONS_EXTENSIONS, ProfileGetString("Kavelund", "Extensions", ""));

@@ -13,6 +13,7 @@
 #include "shell/file_lists.h"
 #include "shell/help_topics.h"
 #include "shell/messages.h"
+#include "shell/path_names.h"
 
 // The dialog template, kept with its procedure so that it is linked in whenever the
 // procedure is.
@@ -147,6 +148,16 @@ bool Handle(WindowHandle dlg, RegistryResult r, int focusOnEmpty) {
   }
 }
 
+// Deleting removes the catalog's files: the user confirms, told which catalog and files.
+bool ConfirmDelete(WindowHandle dlg, int number) {
+  CatalogEntryFields f;
+  if (CatalogCount <= 1 || !ReadCatalogEntry(number, f)) return true;  // the registry refuses
+  return ErrMsgHelp(dlg, 400, MB_YES_NO | MB_ICON_QUESTION, HelpFilePath.c_str(), "Delete Catalog",
+                    "Delete the catalog %s?\nIts files %s and %s are removed.", f.title.c_str(),
+                    FileNamePart(f.path).c_str(), FileNamePart(ReplaceExtension(f.path, ".CIX")).c_str()) ==
+         IDOK_RESULT;
+}
+
 void OnOk(WindowHandle dlg) {
   if (gMode == IDC_SELCAT_SELECT) {
     if (SelectCatalogFromCombo(dlg)) EndDialog(dlg, 1);
@@ -165,6 +176,7 @@ void OnOk(WindowHandle dlg) {
     return;
   }
   if (gMode == IDC_SELCAT_DELETE) {
+    if (!ConfirmDelete(dlg, SelectedCatalogNumber(dlg))) return;
     RegistryResult r = DeleteCatalog(SelectedCatalogNumber(dlg));
     if (Handle(dlg, r, kCatalogComboId)) {
       FillCatalogCombo(dlg);
@@ -182,7 +194,7 @@ void OnOk(WindowHandle dlg) {
     Handle(dlg, RegistryResult::TitleTaken, IDC_SELCAT_NEW_TITLE);
     return;
   }
-  if (patterns.substr(0, kMaxPatternLength).find(',') != std::string::npos) {
+  if (patterns.find(',') != std::string::npos) {
     RefuseComma(dlg);
     return;
   }

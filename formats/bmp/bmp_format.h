@@ -1,7 +1,9 @@
 // BMP, DIB and RLE files: files that start with the 14-byte "BM" file header, and
-// headerless DIB files that start directly with a 40-byte or 12-byte bitmap header.
+// headerless DIB files that start directly with a bitmap header (12-byte core, 40-byte info,
+// or the 52, 56, 108 and 124-byte headers that extend the info header).
 // Uncompressed 1, 4, 8 and 24 bits per pixel, and RLE 8 / RLE 4 streams, which stay
-// compressed in the PackedDib exactly as they are in the file.
+// compressed in the PackedDib exactly as they are in the file. 16- and 32-bit pixels (plain
+// or with bit-field masks) become 24-bit ones; top-down rows are turned bottom-up.
 #pragma once
 #include <string>
 
@@ -12,12 +14,13 @@
 // header with biSizeImage and biClrUsed filled in, colour table of 4-byte entries) and
 // leaves the file at the first pixel byte, or returns 0 when the file is not a bitmap this
 // reader can take. Sets FormatName to " BMP", " RLE8" or " RLE4".
-// Headers of 16 or 32 bits per pixel are returned (so their format can be shown), but no
-// pixel pass accepts them.
+// The header describes the picture as it will be held: 16/32-bit pictures as 24-bit ones
+// without a colour table, the height positive.
 MemHandle BmpReadInfo(FileHandle file);
 
 // Pixel pass: opens the file, reads it and closes it. A file shorter than its header says
-// gives a picture with zero bytes in place of the missing data. Returns a new PackedDib or 0.
+// gives a picture with zero bytes in place of the missing data, noted as a partial picture
+// (formats/partial_picture.h). Returns a new PackedDib or 0.
 MemHandle BmpReadDib(const std::string& fileName);
 // The pixel pass on a file already open at the bitmap's first byte (left open).
 MemHandle BmpReadDibFromFile(FileHandle file);

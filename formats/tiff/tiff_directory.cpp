@@ -314,6 +314,11 @@ MemHandle TiffReadInfo(FileHandle file) {
   src.file = file;
   TiffHeader header{};
   if (!FindTiffHeader(src, &header, true)) return 0;
+  // A BigTIFF file (version 43) has 8-byte offsets and 20-byte entries throughout.
+  if (header.version == kBigTiffVersion) {
+    TechInfoPrintf("TiffReadInfo: BigTIFF, not read here\r\n");
+    return 0;
+  }
   int err = GtIfdInfo(src, header.firstIfd, header.byteOrder, header.version, imag);
   if (err) {
     TechInfoPrintf(" GtIfdInfo error:%d\r\n", err);

@@ -132,6 +132,7 @@ constexpr std::uint16_t kTagTileLength = 323;
 constexpr std::uint16_t kTagTileOffsets = 324;
 constexpr std::uint16_t kTagTileByteCounts = 325;
 constexpr std::uint16_t kFillOrderReversed = 2;
+constexpr std::uint16_t kBigTiffVersion = 43;
 // The header pass's error for a tiled image: tiles are not a strip layout.
 constexpr int kTiffErrTiled = 37;
 

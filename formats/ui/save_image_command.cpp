@@ -8,15 +8,10 @@
 #include "shell/ui/file_dialog.h"
 #include "shell/ui/window_state.h"
 
-namespace {
-// The Save dialog's pattern list (the dialog does not hand its list back in save mode).
-std::string SavePatterns() { return StringTableText(1); }
-}  // namespace
-
 int SaveImageCommand(WindowHandle window, LParam) {
   if (!ImageLoaded) return 1;
   std::uint16_t flags = CurrentSaveFlags();
-  std::string patterns = SavePatterns();
+  std::string patterns = ImagePatterns();  // save mode does not hand its list back
   if (!RunFileDialog(window, "Select File To Save Image Into", FD_FLAGS_SAVE, patterns, CurrentFileName, &flags))
     return 1;
   CursorHandle previous = SetAppCursor(CURSOR_WAIT);

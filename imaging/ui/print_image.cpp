@@ -120,6 +120,7 @@ PrinterDc GetPrinterDC(PrinterDevice* device) {
 }
 
 int PrintImage(WindowHandle window) {
+  if (PrintCancelBox) return 1;  // a job is being printed (its box pumps the other windows)
   std::string title = GetWindowTitle(window).substr(0, kTitleMax);
   BitmapInfoHeader h;
   if (!ImageLoaded || !DibInfo(CurrentHeader, &h)) return 1;

@@ -220,6 +220,43 @@ constexpr PaletteEntry kStandard16[16] = {
     {0, 0, 255, 0},   {255, 0, 255, 0}, {0, 255, 255, 0}, {255, 255, 255, 0}};
 constexpr PaletteEntry kBlackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
 
+// The colour table pixels are reduced to at a depth (see GetDibBits).
+std::vector<PaletteEntry> ReductionTable(int bitCount, PaletteHandle palette) {
+  if (!palette) palette = DefaultPalette();
+  PaletteObject* pal = FindPalette(palette);
+  std::vector<PaletteEntry> table;
+  const std::size_t palCount = pal ? pal->entries.size() : 0;
+  if (bitCount == 8 && palCount > 0)
+    table.assign(pal->entries.begin(), pal->entries.begin() + std::ptrdiff_t(std::min<std::size_t>(palCount, 256)));
+  else if (bitCount == 8)
+    table.assign(std::begin(kStandard16), std::end(kStandard16));
+  else if (bitCount == 4 && palCount > 0 && palCount <= 16)
+    table.assign(pal->entries.begin(), pal->entries.end());
+  else if (bitCount == 4)
+    table.assign(std::begin(kStandard16), std::end(kStandard16));
+  else if (bitCount == 1 && palCount == 2)
+    table.assign(pal->entries.begin(), pal->entries.end());
+  else if (bitCount == 1)
+    table.assign(std::begin(kBlackWhite), std::end(kBlackWhite));
+  return table;
+}
+
+// Writes the table after the header in `info`, as many entries as the header has room for
+// (entries past the table's end black).
+void WriteColorTable(std::span<std::uint8_t> info, const BitmapInfoHeader& h,
+                     const std::vector<PaletteEntry>& table) {
+  if (h.biBitCount == 24) return;
+  std::size_t slots = std::min<std::size_t>(DibNumColors(h), (info.size() - kInfoHeaderSize) / 4);
+  for (std::size_t i = 0; i < slots; ++i) {
+    std::uint8_t* e = info.data() + kInfoHeaderSize + 4 * i;
+    PaletteEntry c = i < table.size() ? table[i] : PaletteEntry{};
+    e[0] = c.blue;
+    e[1] = c.green;
+    e[2] = c.red;
+    e[3] = 0;
+  }
+}
+
 }  // namespace
 
 std::span<const PaletteEntry> StandardColors16() { return kStandard16; }
@@ -303,34 +340,8 @@ int GetDibBits(BitmapHandle bitmap, PaletteHandle palette, int startScan, int nu
   h.biHeight = bm->height;
   h.biPlanes = 1;
 
-  // The colour table the pixels are reduced to.
-  if (!palette) palette = DefaultPalette();
-  PaletteObject* pal = FindPalette(palette);
-  std::vector<PaletteEntry> table;
-  const std::size_t palCount = pal ? pal->entries.size() : 0;
-  if (bc == 8 && palCount > 0)
-    table.assign(pal->entries.begin(), pal->entries.begin() + std::ptrdiff_t(std::min<std::size_t>(palCount, 256)));
-  else if (bc == 8)
-    table.assign(std::begin(kStandard16), std::end(kStandard16));
-  else if (bc == 4 && palCount > 0 && palCount <= 16)
-    table.assign(pal->entries.begin(), pal->entries.end());
-  else if (bc == 4)
-    table.assign(std::begin(kStandard16), std::end(kStandard16));
-  else if (bc == 1 && palCount == 2)
-    table.assign(pal->entries.begin(), pal->entries.end());
-  else if (bc == 1)
-    table.assign(std::begin(kBlackWhite), std::end(kBlackWhite));
-  if (bc != 24) {
-    std::size_t slots = std::min<std::size_t>(DibNumColors(h), (info.size() - kInfoHeaderSize) / 4);
-    for (std::size_t i = 0; i < slots; ++i) {
-      std::uint8_t* e = info.data() + kInfoHeaderSize + 4 * i;
-      PaletteEntry c = i < table.size() ? table[i] : PaletteEntry{};
-      e[0] = c.blue;
-      e[1] = c.green;
-      e[2] = c.red;
-      e[3] = 0;
-    }
-  }
+  const std::vector<PaletteEntry> table = ReductionTable(bc, palette);
+  WriteColorTable(info, h, table);
 
   const std::size_t stride = std::size_t(DibRowStride(bm->width, bc));
   const std::uint64_t plainSize = std::uint64_t(stride) * std::uint64_t(bm->height);
@@ -379,4 +390,92 @@ int GetDibBits(BitmapHandle bitmap, PaletteHandle palette, int startScan, int nu
   std::copy(stream.begin(), stream.end(), bits.begin());
   WriteInfoHeader(info, h);
   return bm->height;
+}
+
+namespace {
+// Calls fn(dibRow, pixels) for every row of a DIB from the bottom up, as device pixels,
+// holding one row at a time (an RLE stream is decoded as it goes). Rows a short
+// uncompressed source does not hold are white, as in a bitmap made from it.
+template <typename Fn>
+void ForEachDibRow(const DibLayout& d, std::span<const std::uint8_t> bits, Fn fn) {
+  std::vector<std::uint32_t> pixels(std::size_t(d.width));
+  if (d.compression != BI_RGB) {
+    DecodeRleRows(bits, d.width, d.height, d.bitCount, [&](int r, const std::uint8_t* row) {
+      ConvertRow(d, row, pixels.data());
+      fn(r, pixels.data());
+    });
+    return;
+  }
+  const std::size_t rowsGiven = bits.size() / d.stride;
+  for (int r = 0; r < d.height; ++r) {
+    if (std::size_t(r) < rowsGiven) ConvertRow(d, bits.data() + std::size_t(r) * d.stride, pixels.data());
+    else std::fill(pixels.begin(), pixels.end(), PixelFromRgb(255, 255, 255));
+    fn(r, pixels.data());
+  }
+}
+}  // namespace
+
+MemHandle ConvertDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
+                     PaletteHandle palette, std::uint32_t compression, int bitCount) {
+  if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) return 0;
+  if (!(compression == BI_RGB || (compression == BI_RLE8 && bitCount == 8) ||
+        (compression == BI_RLE4 && bitCount == 4)))
+    return 0;
+  DibLayout source;
+  if (!ParseDib(info, &source)) return 0;
+  const int width = source.width, height = source.height;
+
+  BitmapInfoHeader h;
+  h.biWidth = width;
+  h.biHeight = height;
+  h.biBitCount = std::uint16_t(bitCount);
+  h.biCompression = compression;
+  const std::size_t infoSize = kInfoHeaderSize + PaletteSize(h);
+  const std::size_t stride = std::size_t(DibRowStride(width, bitCount));
+  const std::uint64_t plainSize = std::uint64_t(stride) * std::uint64_t(height);
+  if (plainSize > 0xFFFFFFFFu) return 0;
+  const std::vector<PaletteEntry> table = ReductionTable(bitCount, palette);
+  ColorMapper mapper(table);
+  std::vector<std::uint8_t> packed, encoded;
+
+  try {
+    packed.resize(stride);
+    // An RLE result is encoded twice, row by row: once to learn its size, then into the
+    // block, so no whole-picture buffer is held besides the source and the result.
+    std::uint64_t size = plainSize;
+    if (compression != BI_RGB) {
+      size = 0;
+      ForEachDibRow(source, bits, [&](int r, const std::uint32_t* px) {
+        PackRow(px, width, bitCount, &mapper, packed.data(), stride);
+        encoded.clear();
+        EncodeRleRow(packed, width, bitCount, r + 1 == height, encoded);
+        size += encoded.size();
+      });
+      if (size > 0xFFFFFFFFu) return 0;
+    }
+    h.biSizeImage = std::uint32_t(size);
+    if (infoSize + size > MemLimit()) return 0;
+    ScopedMem block(MemAlloc(infoSize + std::size_t(size)));
+    if (!block.get()) return 0;
+    std::span<std::uint8_t> out = MemLock(block.get());
+    WriteInfoHeader(out, h);
+    WriteColorTable(out.first(infoSize), h, table);
+    std::uint8_t* pixels = out.data() + infoSize;
+    std::size_t at = 0;
+    ForEachDibRow(source, bits, [&](int r, const std::uint32_t* px) {
+      if (compression == BI_RGB) {
+        PackRow(px, width, bitCount, &mapper, pixels + std::size_t(r) * stride, stride);
+        return;
+      }
+      PackRow(px, width, bitCount, &mapper, packed.data(), stride);
+      encoded.clear();
+      EncodeRleRow(packed, width, bitCount, r + 1 == height, encoded);
+      const std::size_t n = std::min(encoded.size(), std::size_t(size) - at);
+      std::copy(encoded.begin(), encoded.begin() + std::ptrdiff_t(n), pixels + at);
+      at += n;
+    });
+    return block.release();
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
 }

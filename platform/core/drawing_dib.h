@@ -81,6 +81,15 @@ BitmapHandle CreateBitmapFromDib(std::span<const std::uint8_t> info,
 int GetDibBits(BitmapHandle bitmap, PaletteHandle palette, int startScan, int numScans,
                std::span<std::uint8_t> info, std::span<std::uint8_t> bits);
 
+// A new packed DIB (imaging/packed_dib.h layout) of the DIB's picture at another depth and
+// compression, made row by row without a device bitmap: the same bytes DibFromBitmap gives
+// for a bitmap made from the DIB (colour table and reduction as GetDibBits describes,
+// header fields other than size, depth, compression and biSizeImage 0). The source (any
+// supported depth, RLE decoded on the way) and the result are the only large blocks held.
+// 0 for a refused header or depth, or when memory is short.
+MemHandle ConvertDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
+                     PaletteHandle palette, std::uint32_t compression, int bitCount);
+
 // The 16 standard colours used for 4-bit reductions when the palette has more than 16
 // entries: black, (128,0,0), (0,128,0), (128,128,0), (0,0,128), (128,0,128), (0,128,128),
 // (128,128,128), (192,192,192), red, green, yellow, blue, magenta, cyan, white.

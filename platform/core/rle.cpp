@@ -2,6 +2,7 @@
 #include "platform/core/rle.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -24,15 +25,15 @@ inline std::uint8_t GetPixel(const std::uint8_t* row, int x, int bits) {
   return (x & 1) ? (row[x >> 1] & 0x0F) : (row[x >> 1] >> 4);
 }
 
-RleDecodeResult Decode(std::span<const std::uint8_t> s, int width, int height,
-                       std::span<std::uint8_t> pixels, int bits) {
+// Decodes a stream; rowAt(y) gives the row buffer of row y (from the bottom, y < height).
+// Rows are asked for in rising order: end-of-line and delta codes only move up.
+template <typename RowAt>
+RleDecodeResult Decode(std::span<const std::uint8_t> s, int width, int height, int bits,
+                       RowAt rowAt) {
   RleDecodeResult r;
-  if (width < 1 || height < 1) return r;
-  const std::uint64_t stride = Stride(width, bits);
-  if (pixels.size() < stride * std::uint64_t(height)) return r;
   std::size_t pos = 0;
   std::int64_t x = 0, y = 0;  // y counts rows from the bottom
-  auto row = [&]() { return pixels.data() + std::size_t(y) * stride; };
+  auto row = [&]() { return rowAt(y); };
 
   while (pos + 2 <= s.size()) {
     std::uint8_t a = s[pos], b = s[pos + 1];
@@ -175,17 +176,56 @@ bool Encode(std::span<const std::uint8_t> pixels, int width, int height, int bit
   return true;
 }
 
+// Decoding into a whole buffer of rows.
+RleDecodeResult DecodeInto(std::span<const std::uint8_t> s, int width, int height,
+                           std::span<std::uint8_t> pixels, int bits) {
+  if (width < 1 || height < 1) return RleDecodeResult{};
+  const std::uint64_t stride = Stride(width, bits);
+  if (pixels.size() < stride * std::uint64_t(height)) return RleDecodeResult{};
+  return Decode(s, width, height, bits,
+                [&](std::int64_t y) { return pixels.data() + std::size_t(y) * stride; });
+}
 }  // namespace
 
 RleDecodeResult DecodeRle8(std::span<const std::uint8_t> stream, int width, int height,
                            std::span<std::uint8_t> pixels) {
-  return Decode(stream, width, height, pixels, 8);
+  return DecodeInto(stream, width, height, pixels, 8);
 }
 
 RleDecodeResult DecodeRle4(std::span<const std::uint8_t> stream, int width, int height,
                            std::span<std::uint8_t> pixels) {
-  return Decode(stream, width, height, pixels, 4);
+  return DecodeInto(stream, width, height, pixels, 4);
 }
+
+RleDecodeResult DecodeRleRows(std::span<const std::uint8_t> stream, int width, int height,
+                              int bits, const std::function<void(int, const std::uint8_t*)>& onRow) {
+  if (width < 1 || height < 1 || (bits != 8 && bits != 4)) return RleDecodeResult{};
+  std::vector<std::uint8_t> buffer(std::size_t(Stride(width, bits)), 0);
+  std::int64_t current = 0;  // the row in the buffer; rows below it are handed out
+  auto handOutUpTo = [&](std::int64_t y) {
+    while (current < y) {
+      onRow(int(current), buffer.data());
+      std::fill(buffer.begin(), buffer.end(), 0);
+      ++current;
+    }
+  };
+  RleDecodeResult r = Decode(stream, width, height, bits, [&](std::int64_t y) {
+    handOutUpTo(y);
+    return buffer.data();
+  });
+  handOutUpTo(height);
+  return r;
+}
+
+bool EncodeRleRow(std::span<const std::uint8_t> row, int width, int bits, bool last,
+                  std::vector<std::uint8_t>& out) {
+  if (width < 1 || (bits != 8 && bits != 4) || row.size() < Stride(width, bits)) return false;
+  EncodeRow(row.data(), width, bits, out);
+  out.push_back(0);
+  out.push_back(last ? 1 : 0);
+  return true;
+}
+
 
 bool EncodeRle8(std::span<const std::uint8_t> pixels, int width, int height,
                 std::vector<std::uint8_t>& out) {

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <vector>
 
@@ -35,6 +36,12 @@ RleDecodeResult DecodeRle8(std::span<const std::uint8_t> stream, int width, int 
 RleDecodeResult DecodeRle4(std::span<const std::uint8_t> stream, int width, int height,
                            std::span<std::uint8_t> pixels);
 
+// The same decoding one row at a time, holding only one row: onRow(row, pixels) is called
+// for every row from the bottom (row 0) up to height - 1, in order, each exactly once, with
+// DibRowStride(width, bits) bytes; pixels the stream does not set are 0. bits is 8 or 4.
+RleDecodeResult DecodeRleRows(std::span<const std::uint8_t> stream, int width, int height,
+                              int bits, const std::function<void(int, const std::uint8_t*)>& onRow);
+
 // Encodes uncompressed rows (bottom-up, DibRowStride bytes each, `pixels` holding at least
 // stride * height bytes) as a complete stream appended to `out`: repeats become encoded runs,
 // literal stretches of 3 pixels or more absolute runs, each row but the last ends with an
@@ -44,3 +51,8 @@ bool EncodeRle8(std::span<const std::uint8_t> pixels, int width, int height,
                 std::vector<std::uint8_t>& out);
 bool EncodeRle4(std::span<const std::uint8_t> pixels, int width, int height,
                 std::vector<std::uint8_t>& out);
+// One row of such a stream (bits 8 or 4), followed by end-of-line, or by end-of-bitmap when
+// it is the last: the rows of a picture encoded in turn make exactly the stream EncodeRle8 /
+// EncodeRle4 make of the whole picture.
+bool EncodeRleRow(std::span<const std::uint8_t> row, int width, int bits, bool last,
+                  std::vector<std::uint8_t>& out);

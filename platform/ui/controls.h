@@ -54,6 +54,14 @@ constexpr std::uint32_t LIST_SELECTSTRING = MSG_USER + 59;
 // wparam: index; lparam: a 32-bit value kept with the item.
 constexpr std::uint32_t LIST_SETITEMDATA = MSG_USER + 60;
 constexpr std::uint32_t LIST_GETITEMDATA = MSG_USER + 61;
+// Lists with CTLS_MULTISEL. SETSEL: wparam 1 selects, 0 deselects; lparam: index, -1 for all
+// items (no notice). GETSEL: wparam: index; result 1 when selected, 0 when not, -1 for a
+// bad index. SETTOPINDEX: wparam: index scrolled into view. GETCARETINDEX: the item with
+// the focus rectangle (the one clicked last), -1 when none.
+constexpr std::uint32_t LIST_SETSEL = MSG_USER + 62;
+constexpr std::uint32_t LIST_GETSEL = MSG_USER + 63;
+constexpr std::uint32_t LIST_SETTOPINDEX = MSG_USER + 64;
+constexpr std::uint32_t LIST_GETCARETINDEX = MSG_USER + 65;
 
 void EditSetSel(WindowHandle control, int start, int end);
 void EditGetSel(WindowHandle control, int* start, int* end);

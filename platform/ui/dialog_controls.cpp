@@ -1,5 +1,6 @@
 // Controls of dialogs: creation from control templates, the control classes, and access to
 // controls by id (text, numbers, check states).
+#include <algorithm>
 #include <QGroupBox>
 #include <QImage>
 #include <QLabel>
@@ -90,7 +91,8 @@ QWidget* MakeWidget(WindowRecord* ctl, QWidget* parent, const ControlTemplate& t
     case CTL_LISTBOX: {
       auto* w = new ListControl(h, parent);
       w->sorted = t.style & CTLS_SORT;
-      w->setSelectionMode(QAbstractItemView::SingleSelection);
+      w->setSelectionMode((t.style & CTLS_MULTISEL) ? QAbstractItemView::MultiSelection
+                                                    : QAbstractItemView::SingleSelection);
       w->setVerticalScrollBarPolicy((t.style & CTLS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
       QObject::connect(w, &QListWidget::currentRowChanged, w, [w, h](int) {
         if (!w->quiet) NotifyDialog(h, NOTIFY_LIST_SELCHANGE);

@@ -60,6 +60,8 @@ constexpr std::uint32_t CTLS_GROUP = 0x0200;       // starts a group (radio butt
 constexpr std::uint32_t CTLS_AUTOHSCROLL = 0x0400; // edit: scrolls instead of limiting to width
 constexpr std::uint32_t CTLS_UPPERCASE = 0x0800;   // edit: typed letters become capitals
 constexpr std::uint32_t CTLS_NOPREFIX = 0x1000;    // static: "&" is shown, not a mnemonic
+constexpr std::uint32_t CTLS_MULTISEL = 0x2000;    // list: a click selects or deselects an
+                                                   // item, any number may be selected
 
 struct ControlTemplate {
   ControlKind kind = CTL_STATIC;

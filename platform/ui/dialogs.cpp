@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QScreen>
 
+#include <cctype>
 #include <map>
 
 #include "platform/ui/app.h"
@@ -41,6 +42,39 @@ WindowHandle DefaultButton(WindowRecord* dlg) {
       return c;
   }
   return 0;
+}
+
+// The character a label marks with "&" (0 when none; "&&" is a plain "&").
+char LabelMnemonic(const std::string& text) {
+  for (std::size_t i = 0; i + 1 < text.size(); ++i) {
+    if (text[i] != '&') continue;
+    if (text[i + 1] != '&') return text[i + 1];
+    ++i;
+  }
+  return 0;
+}
+
+// Alt with a label's mnemonic moves the focus to the first control after the label that can
+// take it (the box the label names). False when no visible, enabled label has it.
+bool FocusByLabelMnemonic(WindowRecord* dlg, int key) {
+  if (key > 0xFF) return false;
+  const char wanted = static_cast<char>(std::toupper(key));
+  for (std::size_t i = 0; i < dlg->controls.size(); ++i) {
+    WindowRecord* label = FindRecord(dlg->controls[i]);
+    if (!label || !label->widget || label->controlKind > CTL_STATIC_RIGHT || (label->style & CTLS_NOPREFIX)) continue;
+    auto* s = dynamic_cast<StaticControl*>(label->widget.data());
+    if (!s || !s->isVisible() || !s->isEnabled()) continue;
+    if (std::toupper(static_cast<unsigned char>(LabelMnemonic(s->rawText()))) != wanted) continue;
+    for (std::size_t j = i + 1; j < dlg->controls.size(); ++j) {
+      WindowRecord* next = FindRecord(dlg->controls[j]);
+      if (!next || !next->widget || next->controlKind <= CTL_STATIC_RIGHT) continue;
+      if (!next->widget->isVisible() || !next->widget->isEnabled() || next->widget->focusPolicy() == Qt::NoFocus)
+        continue;
+      next->widget->setFocus(Qt::ShortcutFocusReason);
+      return true;
+    }
+  }
+  return false;
 }
 
 void SendCommandFrom(WindowHandle dialog, int id, WindowHandle control) {
@@ -121,6 +155,7 @@ void DialogWidget::keyPressEvent(QKeyEvent* e) {
   WindowRecord* dlg = FindRecord(handle_);
   if (!dlg) return;
   if (e->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) {
+    if (!(e->modifiers() & Qt::ControlModifier) && FocusByLabelMnemonic(dlg, e->key())) return;
     QDialog::keyPressEvent(e);
     return;
   }

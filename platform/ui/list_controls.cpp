@@ -26,6 +26,7 @@ struct ListAccess {
     else combo->clear();
   }
   int current() const {
+    if (list && list->selectionMode() == QAbstractItemView::MultiSelection) return list->currentRow();
     if (list) {
       QListWidgetItem* it = list->currentItem();
       return it && it->isSelected() ? list->row(it) : -1;
@@ -141,6 +142,25 @@ MsgResult ListProc(WindowHandle window, std::uint32_t message, WParam wparam, LP
       return 1;
     case LIST_GETITEMDATA:
       return validIndex ? MsgResult(a.data(index)) : -1;
+    case LIST_SETSEL: {
+      if (!a.list) return -1;
+      int item = int(lparam);
+      if (item >= a.count()) return -1;
+      a.list->quiet = true;
+      for (int i = item < 0 ? 0 : item; i < (item < 0 ? a.count() : item + 1); ++i)
+        a.list->item(i)->setSelected(wparam != 0);
+      a.list->quiet = false;
+      return 1;
+    }
+    case LIST_GETSEL:
+      if (!a.list || !validIndex) return -1;
+      return a.list->item(index)->isSelected() ? 1 : 0;
+    case LIST_SETTOPINDEX:
+      if (!a.list || !validIndex) return -1;
+      a.list->scrollToItem(a.list->item(index), QAbstractItemView::PositionAtTop);
+      return 1;
+    case LIST_GETCARETINDEX:
+      return a.list ? a.list->currentRow() : -1;
     default:
       return DefaultWindowProc(window, message, wparam, lparam);
   }

@@ -15,6 +15,7 @@
 
 #include <cups/cups.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -360,6 +361,10 @@ int EndPrinterDoc(PrinterDc dc) {
   r->spool.reset();
   int result = 1;
   if (r->driver == kPrinterPdfDriver) {
+    // The spool file was made private; the output gets the mode a new file normally has.
+    mode_t mask = umask(0);
+    umask(mask);
+    chmod(r->spoolPath.c_str(), 0666 & ~mask);
     if (std::rename(r->spoolPath.c_str(), r->outputPath.c_str()) != 0) {
       gLastError = "cannot write " + r->outputPath;
       result = SP_ERROR;

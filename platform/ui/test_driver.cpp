@@ -184,6 +184,15 @@ bool SelectListItem(WindowHandle dialog, int id, int index) {
   QWidget* w = ControlWidget(dialog, id);
   if (auto* l = dynamic_cast<ListControl*>(w)) {
     if (index < 0 || index >= l->count()) return false;
+    if (l->selectionMode() == QAbstractItemView::MultiSelection) {
+      // A click on a multiple-selection list toggles the item and makes it current.
+      l->quiet = true;
+      l->item(index)->setSelected(!l->item(index)->isSelected());
+      l->setCurrentRow(index, QItemSelectionModel::NoUpdate);
+      l->quiet = false;
+      emit l->currentRowChanged(index);
+      return true;
+    }
     l->setCurrentRow(index);  // notifies as a user selection does
     return true;
   }

@@ -47,7 +47,8 @@ bool TypeText(WindowHandle dialog, int id, const std::string& text);
 // control `id`, or to the dialog itself when id is 0 (Escape, Enter).
 bool PressKey(WindowHandle dialog, int id, int key, std::uint8_t modifiers = 0);
 // Selects a list or combo item as the user would (with the selection-change notice), or
-// double-clicks it.
+// double-clicks it. On a multiple-selection list (CTLS_MULTISEL) it is a click: the item is
+// selected or deselected and becomes the caret item.
 bool SelectListItem(WindowHandle dialog, int id, int index);
 bool DoubleClickListItem(WindowHandle dialog, int id, int index);
 // Selected text of an edit control.

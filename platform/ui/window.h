@@ -111,7 +111,7 @@ int ChildCaptionHeight();
 // Converts a client point of the window to screen coordinates and back.
 Point ClientToScreen(WindowHandle window, Point p);
 Point ScreenToClient(WindowHandle window, Point p);
-Rect ScreenRect();  // the available screen area
+Rect ScreenRect();  // the available screen area (the work area: the screen less its panels)
 
 // Show commands.
 constexpr int SHOW_HIDE = 0;

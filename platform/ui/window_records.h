@@ -52,6 +52,8 @@ struct WindowRecord {
   bool erase = false;
   bool painting = false;
   int sizeType = SIZE_RESTORED;
+  bool keepOnWorkArea = false;  // placed by the program; checked once the frame is known
+  int frameWaits = 0;           // checks left while waiting for the window manager's frame
   bool created = false;      // MSG_CREATE has been sent (MSG_SIZE only after it)
   std::map<int, QTimer*> timers;  // stopped and deleted later by KillWindowTimer
   std::vector<std::uint16_t> extra;
@@ -87,6 +89,10 @@ WindowHandle TopLevelOf(WindowHandle handle);
 
 // Picture helpers (window_paint.cpp).
 void ResizePicture(WindowRecord* rec, int width, int height);
+// A top-level window the program placed or sized is kept whole on the screen's work area,
+// frame included. Until the window manager has put its frame around it the frame is not
+// known; the check then runs again from the window's move and resize events.
+void KeepOnWorkArea(WindowRecord* rec);
 void PaintPictureTo(WindowRecord* rec, QWidget* target, const QRect& area);
 void EnsurePainted(WindowRecord* rec);
 // Lays out a window's frame (menu bar, scroll bars, client) and sends MSG_SIZE when the

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QScreen>
 #include <QTimer>
+#include <QTimer>
 #include <QVariant>
 #include <QWidget>
 #include <QWindow>
@@ -344,6 +345,12 @@ bool MoveAppWindow(WindowHandle window, int x, int y, int width, int height, boo
   w->setGeometry(x, y, width, height);
   if (rec->kind == WindowKind::Window) LayoutWindowFrame(rec);
   rec = FindRecord(window);
+  if (rec && rec->kind == WindowKind::Window && w->isWindow()) {
+    rec->keepOnWorkArea = true;
+    rec->frameWaits = 40;
+    KeepOnWorkArea(rec);
+  }
+  rec = FindRecord(window);
   if (rec && repaint) InvalidateWindowRect(window, nullptr, true);
   return true;
 }
@@ -360,6 +367,32 @@ Point ScreenToClient(WindowHandle window, Point p) {
   if (!rec || !rec->client) return p;
   QPoint q = rec->client->mapFromGlobal(QPoint(p.x, p.y));
   return Point{q.x(), q.y()};
+}
+
+void KeepOnWorkArea(WindowRecord* rec) {
+  QWidget* w = rec ? rec->widget.data() : nullptr;
+  if (!w || !rec->keepOnWorkArea || !w->isVisible()) return;
+  QRect frame = w->frameGeometry(), inner = w->geometry();
+  if (frame == inner) {
+    // The window manager frames a new window a moment after it is shown, and tells us no
+    // event: look again shortly, for a while (a window without any frame stops there).
+    if (rec->frameWaits-- > 0) {
+      WindowHandle handle = rec->handle;
+      QTimer::singleShot(50, w, [handle]() { KeepOnWorkArea(FindRecord(handle)); });
+    }
+    return;
+  }
+  rec->keepOnWorkArea = false;
+  QScreen* screen = w->screen() ? w->screen() : QApplication::primaryScreen();
+  if (!screen) return;
+  QRect area = screen->availableGeometry();
+  Rect now{frame.left(), frame.top(), frame.right() + 1, frame.bottom() + 1};
+  Rect placed = PlaceOnWorkArea(now, Rect{area.left(), area.top(), area.right() + 1, area.bottom() + 1});
+  if (placed.left == now.left && placed.top == now.top && placed.width() == now.width() &&
+      placed.height() == now.height())
+    return;
+  w->resize(placed.width() - (frame.width() - inner.width()), placed.height() - (frame.height() - inner.height()));
+  w->move(placed.left, placed.top);  // a top-level's move() places its frame
 }
 
 Rect ScreenRect() {

@@ -220,14 +220,20 @@ void FrameWidget::closeEvent(QCloseEvent* e) {
   if (FindRecord(handle_)) SendWindowMessage(handle_, MSG_SYSCOMMAND, SC_CLOSE, 0);
 }
 
-void FrameWidget::resizeEvent(QResizeEvent*) { LayoutWindowFrame(FindRecord(handle_)); }
+void FrameWidget::resizeEvent(QResizeEvent*) {
+  LayoutWindowFrame(FindRecord(handle_));
+  KeepOnWorkArea(FindRecord(handle_));
+}
 
 void FrameWidget::moveEvent(QMoveEvent*) {
+  KeepOnWorkArea(FindRecord(handle_));
   WindowRecord* rec = FindRecord(handle_);
   if (!rec || !rec->created || !rec->client || rec->captionDragging) return;
   QPoint p = isWindow() ? rec->client->mapToGlobal(QPoint(0, 0)) : rec->widget->pos();
   SendWindowMessage(handle_, MSG_MOVE, 0, PackPoint(p.x(), p.y()));
 }
+
+void FrameWidget::showEvent(QShowEvent*) { KeepOnWorkArea(FindRecord(handle_)); }
 
 void FrameWidget::changeEvent(QEvent* e) {
   WindowRecord* rec = FindRecord(handle_);

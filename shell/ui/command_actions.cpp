@@ -3,6 +3,7 @@
 #include <map>
 
 #include "catalog/ui/browse_dialog.h"
+#include "catalog/ui/build_catalog_dialog.h"
 #include "catalog/ui/catalog_commands.h"
 #include "catalog/ui/slide_view.h"
 #include "formats/ui/gif_play_window.h"
@@ -74,6 +75,7 @@ void RegisterProgramParts() {
   SetCommandAction(CMD_REBUILD_INDEX, RebuildIndexCommand);
   SetCommandAction(CMD_CATALOG_IMAGE, CatalogImageCommand);
   Hooks.runBrowse = BrowseCatalogHook;
+  SetCommandAction(CMD_BUILD_CATALOG, BuildCatalogCommand);
 
   RegisterSlidesClass();
   RegisterViewWindowClass();

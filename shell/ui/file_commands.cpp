@@ -35,7 +35,12 @@ void ShowNewTitle(WindowHandle owner) {
 
 void MoveCopyFile(WindowHandle owner, std::string& path) {
   if (!CanMoveCopySource(path)) return;
-  const std::string name = fs::path(FileFullName(path)).filename().string();
+  // Full paths now: the dialog changes the current directory.
+  std::string source = FileFullName(path);
+  // The image on screen follows its file, whoever sent the command.
+  const bool onScreen =
+      &path == &CurrentFileName || (!CurrentFileName.empty() && FileFullName(CurrentFileName) == source);
+  const std::string name = fs::path(source).filename().string();
   std::string patterns = name, target = name;
   std::uint16_t copyOnly = 0;
   int result = RunFileDialog(owner, "Select Target Directory", FD_FLAGS_MOVE, patterns, target, &copyOnly);
@@ -43,10 +48,14 @@ void MoveCopyFile(WindowHandle owner, std::string& path) {
   InvalidateWindowRect(owner, nullptr, true);
   UpdateWindow(owner);
   CursorHandle previous = SetAppCursor(CURSOR_WAIT);
-  const bool isCurrent = &path == &CurrentFileName;
-  MoveCopyOutcome outcome = MoveCopyTo(owner, path, MoveCopyChoice{target, result, copyOnly == 1});
+  MoveCopyOutcome outcome = MoveCopyTo(owner, source, MoveCopyChoice{target, result, copyOnly == 1});
   SetAppCursor(previous);
-  if (isCurrent && (outcome == MoveCopyOutcome::Renamed || outcome == MoveCopyOutcome::Moved)) ShowNewTitle(owner);
+  if (outcome != MoveCopyOutcome::Renamed && outcome != MoveCopyOutcome::Moved) return;
+  path = source;
+  if (onScreen) {
+    CurrentFileName = source;
+    ShowNewTitle(owner);
+  }
 }
 
 void DeleteCurrentFile(WindowHandle owner) {
@@ -72,11 +81,12 @@ void DeleteCurrentFile(WindowHandle owner) {
 
 LParam MoveCopyPathParam(std::string& path) {
   gGivenPath = &path;
-  return reinterpret_cast<LParam>(&path);
+  return reinterpret_cast<LParam>(path.c_str());
 }
 
 int MoveCopyCommand(WindowHandle window, LParam lparam) {
-  std::string* path = lparam != 0 && lparam == reinterpret_cast<LParam>(gGivenPath) ? gGivenPath : &CurrentFileName;
+  const bool given = lparam != 0 && gGivenPath && lparam == reinterpret_cast<LParam>(gGivenPath->c_str());
+  std::string* path = given ? gGivenPath : &CurrentFileName;
   gGivenPath = nullptr;
   MoveCopyFile(window, *path);
   return 1;

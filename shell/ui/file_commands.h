@@ -7,7 +7,8 @@
 
 // Asks for the target of path ("Select Target Directory", with "Copy Only"), then moves or
 // copies the file with the catalog in step under a wait cursor. After a move, path names the
-// file at its new place (and the window title follows when path is CurrentFileName).
+// file at its new place; when it was the image on screen, CurrentFileName and the window
+// title follow, whoever sent the command.
 void MoveCopyFile(WindowHandle owner, std::string& path);
 
 // Asks "Confirm Delete" for CurrentFileName, saying whether the file goes to the trash or,
@@ -15,11 +16,11 @@ void MoveCopyFile(WindowHandle owner, std::string& path);
 // forgets the file's location in its record.
 void DeleteCurrentFile(WindowHandle owner);
 
-// The Move/Copy command's lparam: 0 for CurrentFileName, or the address of the caller's path
-// buffer, which names the file at its new place after a move. Senders make it with this
-// call, which also notes the address: the command takes an lparam as a path only when it is
-// the address noted last, so any other value (an accelerator's notification code) means
-// CurrentFileName and is never followed as a pointer.
+// The Move/Copy command's lparam: 0 for CurrentFileName, or the caller's path as a text (its
+// c_str()). Senders make it with this call, which also notes the buffer: the command takes
+// an lparam as a path only when it is the text of the buffer noted last, so any other value
+// (an accelerator's notification code) means CurrentFileName and is never followed as a
+// pointer. After a move the noted buffer names the file at its new place.
 LParam MoveCopyPathParam(std::string& path);
 
 // The command actions (CMD_MOVE_COPY, CMD_DELETE).

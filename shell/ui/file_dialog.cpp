@@ -1,5 +1,6 @@
 #include "shell/ui/file_dialog.h"
 
+#include "catalog/catalog_registry.h"
 #include "formats/format_contract.h"
 #include "platform/ui/app.h"
 #include "platform/ui/controls.h"
@@ -246,9 +247,11 @@ void Command(WindowHandle dialog, int id, int code) {
   }
 }
 
-// The Open dialog's pattern list, kept from one use to the next.
+// The Open dialog's pattern list, kept from one use to the next while the catalog's list
+// stays the same.
 std::string& OpenPatterns() {
-  static std::string patterns = StringTableText(1);
+  static std::string catalogList, patterns;
+  if (patterns.empty() || catalogList != ImagePatterns()) patterns = catalogList = ImagePatterns();
   return patterns;
 }
 
@@ -287,6 +290,8 @@ int RunFileDialog(WindowHandle owner, const std::string& caption, std::uint32_t 
   if (!(run.state.mode & (FD_SAVE | FD_MOVE))) patterns = run.state.patterns;
   return result;
 }
+
+std::string ImagePatterns() { return ExtensionList.empty() ? StringTableText(1) : ExtensionList; }
 
 int ChooseImageToOpen(WindowHandle window) {
   return RunFileDialog(window, "Select an Image to Display", FD_FLAGS_OPEN, OpenPatterns(), CurrentFileName, nullptr);

@@ -22,5 +22,10 @@ int RunFileDialog(WindowHandle owner, const std::string& caption, std::uint32_t 
 MsgResult DLGFNOPEN(WindowHandle dialog, std::uint32_t message, WParam wparam, LParam lparam);
 
 // The Open command's dialog: "Select an Image to Display"; > 0 when CurrentFileName now
-// names the image to load.
+// names the image to load. It lists the current catalog's patterns; a list typed in the
+// dialog is kept for the next Open until another catalog (or list) becomes current.
 int ChooseImageToOpen(WindowHandle window);
+
+// The pattern list Open and Save start from: the current catalog's ExtensionList, or the
+// built-in list (string 1) when the catalog has none.
+std::string ImagePatterns();

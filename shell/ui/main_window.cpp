@@ -103,6 +103,7 @@ int ClearCommand(WindowHandle window) {
 }
 
 int SlideViewCommand(WindowHandle window) {
+  if (!Hooks.openSlides) return 1;  // no slide view to open: the picture stays
   if (!QuerySaveChanges(window)) return 1;
   ClearImage();
   InvalidateWindowRect(window, nullptr, true);
@@ -123,6 +124,15 @@ void CancelSelection(WindowHandle window) {
   }
 }
 
+// Whether the part that carries out a command is in the program: its hook or action is set.
+bool CommandWorkAvailable(int command) {
+  switch (command) {
+    case CMD_BROWSE_CATALOG: return Hooks.runBrowse != nullptr;
+    case CMD_SLIDE_VIEW: return Hooks.openSlides != nullptr;
+    default: return FindCommandAction(command) != nullptr;
+  }
+}
+
 void InitMenu(WindowHandle window, MenuHandle menu) {
   if (HelpMode) SetAppCursor(HelpCursor);
   for (const MenuItemState& c : MenuCheckStates()) CheckMenuItem(menu, c.id, BY_COMMAND, c.enabled);
@@ -132,6 +142,7 @@ void InitMenu(WindowHandle window, MenuHandle menu) {
   state.viewWindow = ViewWindow != 0;
   state.slideView = SlideViewActive();
   state.paletteDevice = true;  // the display supports logical palettes
+  state.workAvailable = CommandWorkAvailable;
   for (const MenuItemState& e : MenuEnableStates(state))
     EnableMenuItem(menu, e.id, BY_COMMAND, e.enabled ? 0 : ITEM_GRAYED);
   bool top = TopLevelMenuEnabled(state);
@@ -179,7 +190,10 @@ void LeftButtonDown(WindowHandle window, Point p) {
   }
   if (!ImageLoaded) return;
   if (PasteRect.empty()) {
+    // The rubber band takes the button's release; it still counts as the click that
+    // advances a GIF playback waiting for one.
     TrackRubberBand(window, p, &Selection, MSG_LBUTTONUP);
+    if (Hooks.gifPlaybackInput) Hooks.gifPlaybackInput(window, MSG_LBUTTONUP, 0);
   } else {
     if (Hooks.pasteClipboardDib)
       Hooks.pasteClipboardDib(window, Point{p.x + GetScrollPos(window, BAR_HORZ),

@@ -111,7 +111,7 @@ TEST_F(RegistryTest, TitlesCollideByPrefix) {
   EXPECT_STREQ(RegistryMessage(RegistryResult::CommaInPatterns), "Extension list cannot have ','!");
 }
 
-TEST_F(RegistryTest, CreateWritesTheLowerCaseKeyAndCutsPatterns) {
+TEST_F(RegistryTest, CreateWritesTheLowerCaseKeyAndKeepsWholePatterns) {
   Register({"One"});
   std::string path = NewCatalogPath(dir_ + "/", "photos.txt");
   EXPECT_EQ(path, dir_ + "/photos.CAT");
@@ -121,8 +121,30 @@ TEST_F(RegistryTest, CreateWritesTheLowerCaseKeyAndCutsPatterns) {
   EXPECT_EQ(number, 2);
   EXPECT_EQ(CatalogCount, 2);
   EXPECT_EQ(Value("Catalogs"), "2");
-  EXPECT_EQ(Value("Catalog2"), "Photos," + path + "," + builtIn.substr(0, 59));
+  // The whole list, "*.TGA; *.iff" included (the settings file drops the trailing space).
+  EXPECT_EQ(Value("Catalog2"), "Photos," + path + "," + builtIn.substr(0, builtIn.size() - 1));
   EXPECT_EQ(ProfileKeys("Kavelund").back(), "catalog2");
+}
+
+// A list too long for the entry loses whole patterns from its end, never part of one.
+TEST_F(RegistryTest, LongPatternListsAreCutBetweenPatterns) {
+  const std::string builtIn = "*.BMP; *.DIB; *.RLE; *.GIF; *.PCX; *.TIF; *.LBM; *.CE; *.TGA; *.iff ";
+  const std::string title = "Photos";
+  struct Case {
+    std::size_t pathLength;
+    std::string want;
+  } cases[] = {
+      {20, builtIn},
+      {60, "*.BMP; *.DIB; *.RLE; *.GIF; *.PCX; *.TIF; *.LBM; *.CE"},
+      {110, "*.BMP"},
+      {118, ""},
+  };
+  for (const Case& c : cases) {
+    const std::string path = "/" + std::string(c.pathLength - 1, 'p');
+    std::string kept = PatternsThatFit(builtIn, title, path);
+    EXPECT_EQ(kept, c.want) << c.pathLength;
+    EXPECT_LE(title.size() + path.size() + 2 + kept.size(), 127u);
+  }
 }
 
 TEST_F(RegistryTest, DeleteRenumbersAndKeepsTheDefaultWhenItExists) {

@@ -35,9 +35,16 @@ TEST(FileStamp, SizeDateAndTimeToTheSecond) {
   EXPECT_EQ(s.time, "13:45:59");
   EXPECT_FALSE(ReadFileStamp(dir, s));  // a directory
   EXPECT_FALSE(ReadFileStamp(dir + "/missing", s));
-  // Ten million bytes need 8 digits: more than the record's size field holds.
+  // Ten million bytes need 8 digits, more than the record's size field holds: the size is
+  // left unknown (never cut to a wrong number), the date and time are still given.
+  std::filesystem::resize_file(path, 9'999'999);
+  ASSERT_TRUE(ReadFileStamp(path, s));
+  EXPECT_EQ(s.size, "9999999");
   std::filesystem::resize_file(path, 10'000'000);
-  EXPECT_FALSE(ReadFileStamp(path, s));
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+  ASSERT_TRUE(ReadFileStamp(path, s));
+  EXPECT_EQ(s.size, "");
+  EXPECT_EQ(s.time, "13:45:59");
   std::filesystem::remove_all(dir);
 }
 

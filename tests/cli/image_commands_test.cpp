@@ -108,6 +108,27 @@ TEST_F(ImageCommands, ConvertWritesWhatWasAskedFor) {
   }
 }
 
+// A file cut short gives a partial picture: info and convert say so with exit code 3 (convert
+// still writes what was read), and the log says where the picture ends.
+TEST_F(ImageCommands, PartialPictureHasItsOwnExitCode) {
+  std::vector<std::uint8_t> bytes;
+  ASSERT_TRUE(ReadWholeFile(src_, bytes));
+  bytes.resize(bytes.size() - 8);  // two of the three rows are missing
+  const std::string cut = dir_ + "/cut.bmp";
+  ASSERT_TRUE(WriteFixture(cut, bytes));
+  CliRun r = Cli(dir_, "info " + ShellQuote(cut));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.out.find("BmpReadDib: picture ends at row 1 of 3: the file ends\n"), std::string::npos) << r.out;
+
+  r = Cli(dir_, "convert " + ShellQuote(cut) + " " + ShellQuote(dir_ + "/out.tga"));
+  EXPECT_EQ(r.status, 3);
+  EXPECT_NE(r.err.find("partial picture"), std::string::npos) << r.err;
+  EXPECT_TRUE(std::filesystem::exists(dir_ + "/out.tga"));
+
+  // The whole file is not partial.
+  EXPECT_EQ(Cli(dir_, "info " + ShellQuote(src_)).status, 0);
+}
+
 // Mistakes in the command line are usage errors (exit 2) naming what is allowed; failures
 // of the work itself exit 1.
 TEST_F(ImageCommands, ConvertFailsClearly) {

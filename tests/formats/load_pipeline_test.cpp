@@ -91,10 +91,8 @@ TEST_F(LoadPipeline, LoadFillsTheImageStateAndTheLog) {
 }
 
 TEST_F(LoadPipeline, FailuresAreToldWithTheirHelpContext) {
-  BmpFixture sixteen;
-  sixteen.bits = 16;
-  BmpFixture v4 = SmallImage();
-  v4.headerSize = 108;
+  BmpFixture os2 = SmallImage();
+  os2.headerSize = 64;
   std::string garbage = dir_ + "/garbage.dib";
   ASSERT_TRUE(WriteWholeFile(garbage, std::vector<std::uint8_t>(300, 0x5A)));
   struct Case { std::string path; LoadResult result; std::uint32_t help; std::string message; };
@@ -102,8 +100,7 @@ TEST_F(LoadPipeline, FailuresAreToldWithTheirHelpContext) {
   const Case cases[] = {
       {missing, LoadResult::CantOpen, 5000, "Can't open file '" + missing + "'"},
       {garbage, LoadResult::Unrecognized, 5001, "Unrecognized or invalid file:" + garbage + "!"},
-      {Write(v4, "v4.bmp"), LoadResult::Unrecognized, 5001, "Unrecognized or invalid file:" + dir_ + "/v4.bmp!"},
-      {Write(sixteen, "16.bmp"), LoadResult::NoPalette, 0, "CreatePalette() Failed"},
+      {Write(os2, "os2.bmp"), LoadResult::Unrecognized, 5001, "Unrecognized or invalid file:" + dir_ + "/os2.bmp!"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.path);
@@ -112,18 +109,26 @@ TEST_F(LoadPipeline, FailuresAreToldWithTheirHelpContext) {
     EXPECT_EQ(LoadImagePixels(1), c.result);
     EXPECT_EQ(ImageLoaded, 0);
     EXPECT_EQ(CurrentDib, 0u);
-    if (c.help) {
-      ASSERT_EQ(gSeen.boxes.size(), 1u);
-      EXPECT_EQ(gSeen.boxes[0].helpContext, c.help);
-      EXPECT_EQ(gSeen.boxes[0].message, c.message);
-      EXPECT_EQ(gSeen.boxes[0].caption, "");
-    } else {
-      EXPECT_EQ(gSeen.errors, std::vector<std::string>{c.message});
-      EXPECT_NE(CurrentHeader, 0u);  // the header stays until the next clear
-      EXPECT_EQ(TechInfoText(), "16.bmp\r\n\r\nFormat: 4x2x>256  BMP \r\n\r\n");
-    }
+    ASSERT_EQ(gSeen.boxes.size(), 1u);
+    EXPECT_EQ(gSeen.boxes[0].helpContext, c.help);
+    EXPECT_EQ(gSeen.boxes[0].message, c.message);
+    EXPECT_EQ(gSeen.boxes[0].caption, "");
     EXPECT_EQ(gSeen.statusOpened, 0);
   }
+}
+
+// A 16-bit file is held as a 24-bit image, which is named in the log and shown.
+TEST_F(LoadPipeline, SixteenBitBmpLoadsAsTwentyFourBits) {
+  BmpFixture sixteen;
+  sixteen.bits = 16;
+  sixteen.pixels.assign(16, 0xFF);
+  CurrentFileName = Write(sixteen, "16.bmp");
+  ASSERT_EQ(LoadImagePixels(1), LoadResult::Ok);
+  EXPECT_EQ(TechInfoText(), "16.bmp\r\n\r\nFormat: 4x2x>256  BMP \r\n\r\n");
+  BitmapInfoHeader h;
+  ASSERT_TRUE(DibInfo(CurrentDib, &h));
+  EXPECT_EQ(h.biBitCount, 24);
+  EXPECT_TRUE(gSeen.errors.empty());
 }
 
 TEST_F(LoadPipeline, StartUpPictureLoadsWithoutStatusBox) {

@@ -3,8 +3,11 @@
 // the reader handles, in both byte orders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 
+#include "formats/format_dispatch.h"
 #include "formats/tiff/tiff_reader.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/memory.h"
@@ -205,6 +208,125 @@ TEST_F(TiffReference, WrittenFilesReadBackByReferenceTools) {
     ASSERT_TRUE(DecodeOurs(out, back));
     EXPECT_EQ(FirstDifference(back, source), "");
   }
+}
+
+}  // namespace
+
+namespace {
+
+// Both passes as the load pipeline runs them, through the reader table: our reader, or
+// libtiff where ours refuses the layout.
+bool DecodeAsTheProgram(const std::string& path, RgbImage& out) {
+  ClearImage();
+  const ImageReaderRow& row = FindImageReader(path);
+  {
+    ScopedFile f(FileOpenRead(path));
+    CurrentHeader = row.headerPass(f.get());
+  }
+  if (!CurrentHeader) return false;
+  CurrentDib = row.pixelPass(0, path);
+  return CurrentDib && DibToRgb(CurrentDib, out);
+}
+
+// Files where the program and the reference decoders part by a stated rule.
+struct KnownDifference {
+  const char* file;  // path under the corpus
+  const char* why;
+};
+const KnownDifference kKnownDifferences[] = {
+    // Our reader's 4-bit grey table is 15, 31, ..., 255 (compared by level below).
+    {"pillow/hopper_gray_4bpp.tif", "4-bit grey levels"},
+    {"pillow/tiff_gray_2_4_bpp/hopper4.tif", "4-bit grey levels"},
+    {"pillow/tiff_gray_2_4_bpp/hopper4I.tif", "4-bit grey levels"},
+    {"pillow/tiff_gray_2_4_bpp/hopper4IR.tif", "4-bit grey levels"},
+    {"pillow/tiff_gray_2_4_bpp/hopper4R.tif", "4-bit grey levels"},
+    // CIELab is turned into RGB by libtiff's own colour model, which Pillow does not share.
+    {"pillow/hopper.Lab.tif", "CIELab"},
+    {"pillow/lab.tif", "CIELab"},
+    {"pillow/lab-green.tif", "CIELab"},
+    {"pillow/lab-red.tif", "CIELab"},
+    // A transposed fax page only tifftopnm reads, which turns such pages differently from
+    // Pillow and from the Orientation tag (see g4_orientation_5 to 8).
+    {"pillow/crash-74d2a78403a5a59db1fb0a2b8735ac068a75f6e3.tif", "transposed page"},
+    // Damaged: a partial picture (the log says where), or a BitsPerSample that lies.
+    {"pillow/tiff_overflow_rows_per_strip.tif", "partial picture"},
+    {"pillow/tiff_wrong_bits_per_sample.tiff", "damaged BitsPerSample"},
+    // Not read: samples libtiff's RGBA interface does not take (12 and 32 bits, 16-bit CMYK).
+    {"pillow/10ct_32bit_128.tiff", "32-bit samples"},
+    {"pillow/16_bit_binary_pgm.tiff", "32-bit samples"},
+    {"pillow/12bit.cropped.tif", "12-bit samples"},
+    {"pillow/tiff_strip_cmyk_16l_jpeg.tif", "16-bit CMYK"},
+};
+
+const KnownDifference* KnownDifferenceOf(const std::string& path) {
+  for (const KnownDifference& k : kKnownDifferences)
+    if (path == kCorpus + "/" + k.file) return &k;
+  return nullptr;
+}
+
+// Every TIFF file of the corpus that libtiff's tifftopnm or Pillow reads, the program reads
+// too, with the picture of one of them (they disagree on some files: tifftopnm turns
+// transposed fax pages differently from Pillow and from the Orientation tag), except for the
+// files listed above.
+TEST_F(TiffReference, EveryCorpusFileAReferenceReadsIsReadAlike) {
+  std::vector<std::string> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(kCorpus)) {
+    const std::string ext = entry.path().extension().string();
+    if (entry.is_regular_file() && (ext == ".tif" || ext == ".tiff")) files.push_back(entry.path().string());
+  }
+  std::sort(files.begin(), files.end());
+  int compared = 0, known = 0;
+  std::string report;
+  for (const std::string& path : files) {
+    RgbImage fromTiffToPnm, fromPillow, ours;
+    const bool tiffToPnm = DecodeWithTiffToPnm(path, fromTiffToPnm);
+    const bool pillow = DecodeWithPillow(path, fromPillow);
+    if (!tiffToPnm && !pillow) continue;
+    if (KnownDifferenceOf(path)) {
+      ++known;
+      continue;
+    }
+    TechInfoClear();
+    if (!DecodeAsTheProgram(path, ours)) {
+      report += path + ": not read\n" + TechInfoText() + "\n";
+      continue;
+    }
+    ++compared;
+    if ((tiffToPnm && ours == fromTiffToPnm) || (pillow && ours == fromPillow)) continue;
+    report += path + ": " + FirstDifference(ours, tiffToPnm ? fromTiffToPnm : fromPillow) + "\n";
+  }
+  ClearImage();
+  EXPECT_EQ(report, "");
+  EXPECT_GT(compared, 60);
+  EXPECT_EQ(known, int(std::size(kKnownDifferences)));
+}
+
+// The files our reader refuses by layout come through libtiff: Deflate, JPEG and old-style
+// JPEG, Group 4, tiles, separate planes, 16-bit samples, CMYK, YCbCr, extra samples,
+// BigTIFF, old-style LZW; a file our reader takes stays ours.
+TEST_F(TiffReference, LayoutsOurReaderRefusesComeThroughLibtiff) {
+  struct Case {
+    const char* file;
+    bool library;
+  };
+  const Case cases[] = {
+      {"pillow/tiff_adobe_deflate.tif", true},        {"pillow/tiff_strip_ycbcr_jpeg_2x2_sampling.tif", true},
+      {"libtiff/images/ojpeg_zackthecat_subsamp22_single_strip.tiff", true},
+      {"libtiff/images/testfax4.tiff", true},          {"pillow/tiff_tiled_raw.tif", true},
+      {"pillow/tiff_tiled_planar_lzw.tiff", true},     {"pillow/tiff_strip_planar_raw.tif", true},
+      {"libtiff/images/rgb-3c-16b.tiff", true},        {"pillow/tiff_strip_cmyk_jpeg.tif", true},
+      {"pillow/tiff_16bit_RGBa.tiff", true},           {"pillow/hopper_bigtiff.tif", true},
+      {"libtiff/images/quad-lzw-compat.tiff", true},   {"pillow/hopper.tif", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TechInfoClear();
+    RgbImage ours;
+    ASSERT_TRUE(DecodeAsTheProgram(kCorpus + "/" + c.file, ours)) << TechInfoText();
+    EXPECT_EQ(TechInfoText().find("LibTiffReadInfo: read by libtiff") != std::string::npos, c.library);
+    EXPECT_EQ(std::string(FormatName), "TIFF");
+  }
+  ClearImage();
 }
 
 }  // namespace

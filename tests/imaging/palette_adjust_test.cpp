@@ -96,6 +96,7 @@ struct PaletteCommandsTest : ::testing::Test {
 TEST_F(PaletteCommandsTest, ColourTableFollowsThePaletteAndRestoreUndoesBoth) {
   Load(8);
   ASSERT_TRUE(AdjustCurrentPalette(ChannelValues{30, 30, 30}, true));
+  EXPECT_EQ(ImageModified, 1) << "closing asks before the new colours are lost";
   EXPECT_EQ(Entry(0), (Rgb{120, 60, 0}));
   EXPECT_EQ(TableEntry(0), (Rgb{120, 60, 0}));
   EXPECT_EQ(MemLock(CurrentDib)[40 + 3], 1) << "reserved byte";

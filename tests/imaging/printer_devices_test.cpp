@@ -36,7 +36,7 @@ TEST(PrinterDevices, DevicesValueWithSeveralPortsListsTheFirst) {
   EXPECT_FALSE(ParseDriverAndPort("PSCRIPT"));
 }
 
-TEST(PrinterDevices, QueuesBecomeEntriesAndThePdfDeviceComesLast) {
+TEST(PrinterDevices, QueuesBecomeEntriesAfterThePdfDevice) {
   std::vector<SystemQueue> queues = {
       {"office", "ipp://printer.local/ipp/print", true},
       {"odd,name", "usb://x", false},     // a comma would split the entry: left out
@@ -45,9 +45,9 @@ TEST(PrinterDevices, QueuesBecomeEntriesAndThePdfDeviceComesLast) {
   };
   std::vector<PrinterDevice> d = DevicesForQueues(queues);
   ASSERT_EQ(d.size(), 3u);
-  EXPECT_EQ(DeviceSettingText(d[0]), "office,CUPS,ipp://printer.local/ipp/print");
-  EXPECT_EQ(DeviceSettingText(d[1]), "lab,CUPS,CUPS:");
-  EXPECT_EQ(DeviceSettingText(d[2]), "PDF,PDF,FILE:");
+  EXPECT_EQ(DeviceSettingText(d[0]), "PDF,PDF,FILE:");
+  EXPECT_EQ(DeviceSettingText(d[1]), "office,CUPS,ipp://printer.local/ipp/print");
+  EXPECT_EQ(DeviceSettingText(d[2]), "lab,CUPS,CUPS:");
 }
 
 TEST(PrinterDevices, ChoosingThePrinter) {
@@ -89,9 +89,19 @@ TEST_F(DevicesSection, WritingReplacesTheSectionAndKeepsTheRest) {
   ASSERT_TRUE(ProfileWriteString("windows", "device", "gone,CUPS,usb://old"));
   std::vector<PrinterDevice> d = DevicesForQueues({{"q1", "cups-pdf:/", true}});
   ASSERT_TRUE(WriteDevicesSection(d));
-  EXPECT_EQ(ProfileKeys("devices"), (std::vector<std::string>{"q1", "PDF"}));
+  EXPECT_EQ(ProfileKeys("devices"), (std::vector<std::string>{"PDF", "q1"}));
   EXPECT_EQ(ProfileGetString("devices", "PDF", ""), "PDF,FILE:");
   EXPECT_EQ(ProfileGetString("windows", "device", ""), "gone,CUPS,usb://old");
+}
+
+TEST_F(DevicesSection, ThePdfDeviceIsListedAmongManyQueues) {
+  std::vector<SystemQueue> queues;
+  for (int i = 0; i < 40; ++i) queues.push_back({"q" + std::to_string(i), "ipp://h/q", i == 0});
+  ASSERT_TRUE(WriteDevicesSection(DevicesForQueues(queues)));
+  std::vector<PrinterDevice> listed = ListedPrinters();
+  ASSERT_EQ(listed.size(), kMaxListedPrinters);
+  EXPECT_EQ(listed.front().name, "PDF");
+  EXPECT_EQ(listed.back().name, "q30");
 }
 
 TEST_F(DevicesSection, AtMostThirtyTwoPrintersAreListed) {

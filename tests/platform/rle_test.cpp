@@ -293,3 +293,44 @@ TEST(Rle, ImageMagickDecodesOurStreams) {
 }
 
 }  // namespace
+
+// Row by row decoding hands out exactly the rows the whole-buffer decoding makes, deltas,
+// skipped rows and a stream cut short included; row by row encoding makes the same stream.
+TEST(Rle, RowByRowDecodingAndEncodingMatchTheWholePicture) {
+  const int w = 6, h = 5;
+  const std::vector<std::vector<std::uint8_t>> streams = {
+      {3, 7, 0, 0, 0, 2, 2, 1, 2, 9, 0, 3, 1, 2, 3, 0, 0, 1},
+      {2, 5, 0, 2, 1, 3, 4, 6},  // ends without end-of-bitmap, rows above left unset
+      {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 9, 9},  // codes aimed above the last row
+  };
+  for (const auto& s : streams) {
+    const std::size_t stride = 8;
+    std::vector<std::uint8_t> whole(stride * h, 0);
+    RleDecodeResult a = DecodeRle8(s, w, h, whole);
+    std::vector<std::uint8_t> rows;
+    int expectedRow = 0;
+    RleDecodeResult b = DecodeRleRows(s, w, h, 8, [&](int r, const std::uint8_t* px) {
+      EXPECT_EQ(r, expectedRow++);
+      rows.insert(rows.end(), px, px + stride);
+    });
+    EXPECT_EQ(expectedRow, h);
+    EXPECT_EQ(rows, whole);
+    EXPECT_EQ(a.complete, b.complete);
+    EXPECT_EQ(a.consumed, b.consumed);
+
+    for (int bits : {8, 4}) {
+      // The 4-bit rows are 4 bytes: the first half of each 8-bit row as nibble pairs.
+      const std::size_t rowBytes = bits == 8 ? stride : 4;
+      std::vector<std::uint8_t> pixels;
+      for (int r = 0; r < h; ++r)
+        for (std::size_t i = 0; i < rowBytes; ++i)
+          pixels.push_back(bits == 8 ? whole[std::size_t(r) * stride + i] : std::uint8_t(whole[std::size_t(r) * stride + i] * 0x11));
+      std::vector<std::uint8_t> all, byRow;
+      ASSERT_TRUE(bits == 8 ? EncodeRle8(pixels, w, h, all) : EncodeRle4(pixels, w, h, all));
+      for (int r = 0; r < h; ++r)
+        ASSERT_TRUE(EncodeRleRow(std::span(pixels).subspan(std::size_t(r) * rowBytes, rowBytes), w,
+                                 bits, r + 1 == h, byRow));
+      EXPECT_EQ(byRow, all) << bits;
+    }
+  }
+}

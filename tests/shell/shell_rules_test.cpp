@@ -206,3 +206,30 @@ TEST(HelpTopics, EveryContextHasItsPage) {
   for (const char* name : {"index.html", "keys.html", "using_help.html"})
     EXPECT_TRUE(std::ifstream(dir + name).good()) << name;
 }
+
+// A command whose part is not in the program is greyed whatever the state says; the shell's
+// own commands are not affected, and an item enables itself once its part is registered.
+namespace {
+int gRegistered = 0;
+bool OnlyRegistered(int command) { return command == gRegistered; }
+}  // namespace
+
+TEST(MenuEnableStates, CommandsOfMissingPartsAreGreyed) {
+  MenuState s;
+  s.imageLoaded = true;
+  s.selection = true;
+  s.workAvailable = OnlyRegistered;
+  gRegistered = 0;
+  for (int id : {CMD_PRINT, CMD_COPY, CMD_CROP, CMD_CATALOG_IMAGE, CMD_BROWSE_CATALOG, CMD_BUILD_CATALOG,
+                 CMD_RESIZE_IMAGE, CMD_CHANGE_PALETTE, CMD_SLIDE_VIEW, CMD_SELECT_PRINTER, CMD_BACKGROUND_COLOR}) {
+    EXPECT_TRUE(CommandOfOtherPart(id)) << id;
+    EXPECT_FALSE(Enabled(s, id)) << id;
+  }
+  gRegistered = CMD_PRINT;
+  EXPECT_TRUE(Enabled(s, CMD_PRINT));
+  gRegistered = CMD_BUILD_CATALOG;
+  EXPECT_TRUE(Enabled(s, CMD_BUILD_CATALOG));
+  EXPECT_TRUE(Enabled(s, CMD_CLEAR));  // the shell's own
+  for (int id : {CMD_OPEN, CMD_CLEAR, CMD_EXIT, CMD_ABOUT, CMD_TECH_INFO, CMD_NORMAL_VIEW})
+    EXPECT_FALSE(CommandOfOtherPart(id)) << id;
+}

@@ -184,16 +184,20 @@ class Session:
                 int(v["Width"]), int(v["Height"]))
 
     def frame(self, window):
-        """(x, y, width, height) of a window with its window-manager frame."""
-        out = subprocess.run(["xwininfo", "-id", str(window), "-frame"], env=self.env(),
-                             capture_output=True, text=True).stdout
-        v = {}
-        for line in out.splitlines():
-            if ":" in line:
-                k, _, val = line.strip().partition(":")
-                v[k.strip()] = val.strip()
-        x, y = int(v["Absolute upper-left X"]), int(v["Absolute upper-left Y"])
-        return (x, y, int(v["Width"]), int(v["Height"]))
+        """(x, y, width, height) of a window with the window manager's frame around it."""
+        while True:
+            out = subprocess.run(["xwininfo", "-tree", "-id", str(window)], env=self.env(),
+                                 capture_output=True, text=True).stdout
+            root = parent = None
+            for line in out.splitlines():
+                line = line.strip()
+                if line.startswith("Root window id:"):
+                    root = int(line.split()[3], 16)
+                elif line.startswith("Parent window id:"):
+                    parent = int(line.split()[3], 16)
+            if parent is None or parent == root:
+                return self.geometry(window)
+            window = parent
 
     def screen(self):
         return Image(subprocess.run(["import", "-window", "root", "-depth", "8", "ppm:-"], env=self.env(),

@@ -7,6 +7,7 @@
 #include "catalog/catalog_files.h"
 #include "catalog/catalog_registry.h"
 #include "catalog/ui/catalog_image_dialog.h"
+#include "platform/core/memory.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/test_driver.h"
@@ -300,7 +301,49 @@ TEST_F(BrowseTest, MoveCopyAndDeleteGoToTheMainWindowWithTheFilesPath) {
   EXPECT_EQ(sent_[0].path, pic);
   EXPECT_EQ(sent_[1].command, CMD_DELETE);
   EXPECT_EQ(sent_[1].path, pic);
-  EXPECT_EQ(CurrentFileName, dir_ + "/shown.bmp");  // the image on screen keeps its name
+  EXPECT_EQ(CurrentFileName, dir_ + "/shown.bmp");  // not deleted: the image keeps its name
+}
+
+TEST_F(BrowseTest, ADeletedOrBackedUpFileLeavesTheListItShouldNoLongerBeIn) {
+  Picture("fixed/pics/cat.bmp", 4, 4, 0);
+  Picture("fixed/pics/dog.bmp", 4, 4, 0);
+  ASSERT_TRUE(Put({.name = "cat.bmp", .primaryPath = fixed_ + "/pics", .primaryVolume = "HARDDISK"}));
+  ASSERT_TRUE(Put({.name = "dog.bmp", .primaryPath = fixed_ + "/pics", .primaryVolume = "HARDDISK"}));
+  ASSERT_TRUE(Put({.name = "eel.bmp", .primaryPath = fixed_ + "/pics", .primaryVolume = "HARDDISK"}));
+  // What the real commands do to the catalog: a delete forgets the file's only location
+  // (the record goes), a copy to a floppy records the backup.
+  onCommand_ = [this](const SentCommand& c) {
+    if (c.command == CMD_DELETE) {
+      std::string name = "cat.bmp";
+      MemHandle rec = ReadCatalogRecord(name);
+      UncatalogCurrent();
+      CloseCatalogFiles(rec, 0);
+      CurrentFileName.clear();
+    } else {
+      ASSERT_TRUE(Put({.name = "dog.bmp", .primaryPath = fixed_ + "/pics", .primaryVolume = "HARDDISK",
+                       .backupPath = "PICS", .backupVolume = "FLOPPY1"}));
+    }
+  };
+  OnNextDialog([](WindowHandle dlg) {
+    PressButton(dlg, IDC_BROWSE_OPTIONS);
+    for (int i = 0; IsDialogButtonChecked(dlg, IDC_BROWSE_BACKUP) != 0 && i < 3; ++i)
+      PressButton(dlg, IDC_BROWSE_BACKUP);  // files without a backup
+    PressButton(dlg, IDC_BROWSE_SEARCH);
+    EXPECT_EQ(Listed(dlg), (Names{"CAT.BMP", "DOG.BMP", "EEL.BMP"}));
+    PressButton(dlg, IDC_BROWSE_DELETE);  // cat.bmp
+    EXPECT_EQ(Listed(dlg), (Names{"DOG.BMP", "EEL.BMP"}));
+    EXPECT_EQ(GetDialogItemText(dlg, IDC_BROWSE_NAME), "dog.bmp");
+    PressButton(dlg, IDC_BROWSE_MOVE_COPY);  // dog.bmp gets a backup
+    EXPECT_EQ(Listed(dlg), (Names{"EEL.BMP"}));
+    EXPECT_EQ(GetDialogItemText(dlg, IDC_BROWSE_SELECTED), "1");
+    EXPECT_EQ(IndexWord(kIndexSelectedCount), 1);
+    PressButton(dlg, ID_CANCEL);
+  });
+  std::string path;
+  EXPECT_EQ(RunBrowse(main_, path), 0);
+  EXPECT_EQ(sent_.size(), 2u);
+  EXPECT_EQ(CheckProblems(), "");
+  EXPECT_EQ(DialogsEndedByDriver(), 0);
 }
 
 TEST_F(BrowseTest, ChoosingAnEmptyCatalogEndsTheDialog) {

@@ -17,6 +17,7 @@
 #include "platform/ui/test_driver.h"
 #include "platform/ui/window.h"
 #include "shell/change_directory.h"
+#include "shell/command_ids.h"
 #include "shell/image_state.h"
 #include "shell/messages.h"
 #include "shell/ui/command_actions.h"
@@ -26,6 +27,7 @@
 namespace fs = std::filesystem;
 
 std::vector<CatalogDialogTest::SentCommand> CatalogDialogTest::sent_;
+std::function<void(const CatalogDialogTest::SentCommand&)> CatalogDialogTest::onCommand_;
 bool CatalogDialogTest::slidesActive_ = false;
 int CatalogDialogTest::slidesReopened_ = 0;
 std::vector<std::string> CatalogDialogTest::reports_;
@@ -41,12 +43,23 @@ namespace {
 ShellHooks gSavedHooks;
 MessagePresenter gCollecting;
 
+CommandAction gSavedMove = nullptr, gSavedDelete = nullptr;
+
+void Record(int command, const std::string& path) {
+  CatalogDialogTest::sent_.push_back({command, path});
+  if (CatalogDialogTest::onCommand_) CatalogDialogTest::onCommand_(CatalogDialogTest::sent_.back());
+}
+// lparam as MoveCopyPathParam makes it: the address of the caller's path, or 0.
+int RecordMoveCopy(WindowHandle, LParam lp) {
+  Record(CMD_MOVE_COPY, lp ? *reinterpret_cast<const std::string*>(lp) : CurrentFileName);
+  return 1;
+}
+int RecordDelete(WindowHandle, LParam) {
+  Record(CMD_DELETE, CurrentFileName);
+  return 1;
+}
+
 MsgResult StandInProc(WindowHandle w, std::uint32_t msg, WParam wp, LParam lp) {
-  if (msg == MSG_COMMAND) {
-    const char* path = reinterpret_cast<const char*>(lp);
-    CatalogDialogTest::sent_.push_back({static_cast<int>(wp), path ? std::string(path) : std::string()});
-    return 1;
-  }
   return DefaultWindowProc(w, msg, wp, lp);
 }
 
@@ -83,6 +96,11 @@ void CatalogDialogTest::SetUp() {
   main_ = CreateAppWindow("CatDlgStandIn", "Kavelund", 0, 0, 0, 200, 100, 0, 0, 0);
   MainWindow = main_;
   sent_.clear();
+  onCommand_ = nullptr;
+  gSavedMove = FindCommandAction(CMD_MOVE_COPY);
+  gSavedDelete = FindCommandAction(CMD_DELETE);
+  SetCommandAction(CMD_MOVE_COPY, RecordMoveCopy);
+  SetCommandAction(CMD_DELETE, RecordDelete);
   slidesActive_ = false;
   slidesReopened_ = 0;
   reports_.clear();
@@ -101,6 +119,9 @@ void CatalogDialogTest::SetUp() {
 void CatalogDialogTest::TearDown() {
   EXPECT_EQ(ClearDialogHandlers(), 0) << "a queued dialog never opened";
   Hooks = gSavedHooks;
+  SetCommandAction(CMD_MOVE_COPY, gSavedMove);
+  SetCommandAction(CMD_DELETE, gSavedDelete);
+  onCommand_ = nullptr;
   SetMessagePresenter(static_cast<const MessagePresenter*>(oldPresenter_));
   ClearImage();
   CurrentFileName.clear();

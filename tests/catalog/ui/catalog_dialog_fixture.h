@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,15 @@ class CatalogDialogTest : public ::testing::Test {
   WindowHandle main_ = 0;  // stands in for the main window (MainWindow)
 
  public:
-  // Commands the stand-in main window received: id and the path carried in lparam.
+  // Move/Copy and Delete as the dialogs asked for them: the command and the file it was for
+  // (the path given to Move/Copy, CurrentFileName for Delete). What the command then does to
+  // the file and the catalog, a test may set in onCommand_.
   struct SentCommand {
     int command;
     std::string path;
   };
   static std::vector<SentCommand> sent_;
+  static std::function<void(const SentCommand&)> onCommand_;
   // The slide view stand-in: active flag and how often it was reopened.
   static bool slidesActive_;
   static int slidesReopened_;

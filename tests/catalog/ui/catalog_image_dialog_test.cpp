@@ -240,6 +240,24 @@ TEST_F(CatalogImageTest, ANameTooLongForTheRecordIsRefusedNotCut) {
   EXPECT_EQ(ActiveCount(), 0);
 }
 
+TEST_F(CatalogImageTest, ADirectoryTooLongForTheRecordIsRefusedAndNothingIsWritten) {
+  const std::string deep = "fixed/" + std::string(40, 'd') + "/" + std::string(30, 'e');
+  const std::string pic = Picture(deep + "/deep.bmp", 8, 8, 0);
+  ASSERT_GT((dir_ + "/" + deep).size(), 64u);
+  ASSERT_TRUE(Load(pic));
+  OnNextDialog([&](WindowHandle dlg) {
+    EXPECT_EQ(GetDialogItemText(dlg, IDC_CATIMG_PRIMARY_PATH), dir_ + "/" + deep);  // shown whole
+    PressButton(dlg, 1);
+  });
+  std::string path = pic;
+  EXPECT_EQ(RunCatalogImage(main_, "", kCatalogCurrentImage, path), 0);
+  ASSERT_EQ(reports_.size(), 2u);
+  EXPECT_NE(reports_[0].find("at most 64 characters"), std::string::npos) << reports_[0];
+  EXPECT_EQ(reports_[1], "Cannot update catalog");
+  EXPECT_EQ(ActiveCount(), 0);
+  EXPECT_EQ(CheckProblems(), "");
+}
+
 TEST_F(CatalogImageTest, ShowsTheFileSizeDateAndTimeOfTheFileItself) {
   const std::string pic = Picture("fixed/pics/stamp.bmp", 8, 8, 0);
   std::tm tm{};

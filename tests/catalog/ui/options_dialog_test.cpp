@@ -88,3 +88,22 @@ TEST_F(OptionsDialogTest, CommaInExtensionsKeepsTheDialogOpen) {
 }
 
 }  // namespace
+
+// "Display Warnings" is read as start-up reads it: a value beginning with y or Y is on, so
+// OK without a change writes "Yes" back.
+TEST_F(OptionsDialogTest, WarningsValueIsReadAsStartUpReadsIt) {
+  for (const char* stored : {"yes", "Y", "Yes", "no", "N"}) {
+    ProfileWriteString("Kavelund", "Display Warnings", std::string(stored));
+    const bool on = stored[0] == 'y' || stored[0] == 'Y';
+    EXPECT_EQ(DisplayWarningsValueOn(stored), on) << stored;
+    int checked = -1;
+    OnNextDialog([&](WindowHandle dlg) {
+      checked = IsDialogButtonChecked(dlg, IDC_OPTIONS_WARNINGS);
+      PressButton(dlg, 1);
+    });
+    EXPECT_EQ(RunOptionsDialog(0), 1);
+    EXPECT_EQ(checked, on ? 1 : 0) << stored;
+    EXPECT_EQ(Value("Display Warnings"), on ? "Yes" : "No") << stored;
+  }
+  EXPECT_EQ(DialogsEndedByDriver(), 0);
+}

@@ -85,12 +85,23 @@ TEST_F(SelectCatalogTest, RenameRefusesAPrefixOfAnotherTitle) {
 }
 
 TEST_F(SelectCatalogTest, DeleteRenumbersAndCreateRegisters) {
-  OnNextDialog([](WindowHandle dlg) {
+  std::string asked;
+  OnNextDialog([&](WindowHandle dlg) {
     SelectListItem(dlg, 3018, 1);
     PressButton(dlg, IDC_SELCAT_DELETE);
+    // Deleting asks first, naming the catalog and its files; No keeps everything.
+    OnNextDialog([&](WindowHandle ask) {
+      asked = GetWindowTitle(ask) + "|" + GetDialogItemText(ask, 103);
+      PressButton(ask, 3);
+    });
+    PressButton(dlg, 1);
+    EXPECT_TRUE(FileExists(dir_ + "/c2.cat"));
+    EXPECT_TRUE(IsWindowShown(dlg));
+    OnNextDialog([](WindowHandle ask) { PressButton(ask, 1); });  // Yes
     PressButton(dlg, 1);
   });
   EXPECT_EQ(RunSelectCatalog(0), 1);
+  EXPECT_EQ(asked, "Delete Catalog|Delete the catalog Artwork?\nIts files c2.cat and c2.CIX are removed.");
   EXPECT_FALSE(FileExists(dir_ + "/c2.cat"));
   EXPECT_EQ(Value("Catalogs"), "2");
   EXPECT_EQ(SplitCatalogEntry(Value("Catalog2")).title, "Holidays");

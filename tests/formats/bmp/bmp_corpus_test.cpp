@@ -8,6 +8,7 @@
 #include "formats/bmp/bmp_format.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/memory.h"
+#include "shell/messages.h"
 #include "tests/formats/bmp/bmp_rgb.h"
 #include "tests/support/reference_tools.h"
 
@@ -30,14 +31,14 @@ const SuiteFile kGood[] = {
     {"pal8nonsquare.bmp", kMatch}, {"pal8os2.bmp", kMatch},      {"pal8rle.bmp", kMatch},
     {"pal8w124.bmp", kMatch},      {"pal8w125.bmp", kMatch},     {"pal8w126.bmp", kMatch},
     {"rgb24.bmp", kMatch},         {"rgb24pal.bmp", kMatch},
-    // Rows stored top row first (negative height) are not kept by the in-memory model.
-    {"pal8topdown.bmp", kRefused},
+    // Rows stored top row first (negative height).
+    {"pal8topdown.bmp", kMatch},
     // 108- and 124-byte headers.
-    {"pal8v4.bmp", kRefused},      {"pal8v5.bmp", kRefused},
-    // 16 and 32 bits per pixel, plain or with bit-field masks.
-    {"rgb16.bmp", kRefused},       {"rgb16-565.bmp", kRefused},  {"rgb16-565pal.bmp", kRefused},
-    {"rgb16bfdef.bmp", kRefused},  {"rgb32.bmp", kRefused},      {"rgb32bf.bmp", kRefused},
-    {"rgb32bfdef.bmp", kRefused},
+    {"pal8v4.bmp", kMatch},        {"pal8v5.bmp", kMatch},
+    // 16 and 32 bits per pixel, plain or with bit-field masks, held as 24 bits.
+    {"rgb16.bmp", kMatch},         {"rgb16-565.bmp", kMatch},    {"rgb16-565pal.bmp", kMatch},
+    {"rgb16bfdef.bmp", kMatch},    {"rgb32.bmp", kMatch},        {"rgb32bf.bmp", kMatch},
+    {"rgb32bfdef.bmp", kMatch},
 };
 
 TEST(BmpSuite, GoodFilesMatchImageMagickOrAreRefused) {
@@ -85,10 +86,34 @@ TEST(BmpSuite, QuestionableFilesBothReadersTakeAgree) {
   EXPECT_EQ(BmpReadDib(kSuite + "/q/pal8os2v2.bmp"), 0u);
 }
 
+// The questionable folder's 16- and 32-bit files with alpha, unusual mask positions and
+// header sizes: the colour channels as stored, alpha dropped, the same picture as
+// ImageMagick's. (Files whose channels are not 5, 6 or 8 bits wide - rgb16-231, rgb16-3103,
+// rgb32-111110, rgb32-7187, rgba16-1924, rgba16-4444, rgba32-1010102, rgba32-61754,
+// rgba32-81284 - are read with every channel scaled so its largest value is 255, which
+// ImageMagick does not do; the reader tests check that rule.)
+TEST(BmpSuite, QuestionableMaskedFilesMatchImageMagick) {
+  if (!std::filesystem::exists(kSuite + "/q")) GTEST_SKIP() << "corpus missing";
+  if (!ToolAvailable(ImageMagickConvert())) GTEST_SKIP() << "ImageMagick missing";
+  for (const char* name : {"rgb16faketrns.bmp", "rgb32-xbgr.bmp", "rgb32fakealpha.bmp", "rgb32h52.bmp",
+                           "rgba16-5551.bmp", "rgba32-1.bmp", "rgba32-2.bmp", "rgba32h56.bmp", "rgb24lprof.bmp",
+                           "rgb24prof.bmp", "rgb24prof2.bmp"}) {
+    SCOPED_TRACE(name);
+    std::string path = kSuite + "/q/" + name;
+    ScopedMem dib(BmpReadDib(path));
+    ASSERT_TRUE(dib.get());
+    RgbImage ours, theirs;
+    ASSERT_TRUE(PackedDibToRgb(dib.get(), ours));
+    ASSERT_TRUE(DecodeWithImageMagick(path, theirs));
+    EXPECT_EQ(FirstDifference(ours, theirs), "");
+  }
+}
+
 // Damaged and unusual files: the reader either refuses them or gives a block that is
 // consistent with its own header.
 TEST(BmpSuite, DamagedFilesNeverBreakTheReader) {
   if (!std::filesystem::exists(kSuite + "/b")) GTEST_SKIP() << "corpus missing";
+  TechInfoClear();  // the log of partial pictures is a block of its own
   std::size_t before = MemBlockCount();
   int loaded = 0, refused = 0;
   for (const char* folder : {"/b", "/q"}) {
@@ -116,6 +141,7 @@ TEST(BmpSuite, DamagedFilesNeverBreakTheReader) {
   }
   EXPECT_GT(loaded, 0);
   EXPECT_GT(refused, 0);
+  TechInfoClear();
   EXPECT_EQ(MemBlockCount(), before);
 }
 

@@ -1,5 +1,6 @@
 // Small BMP files made byte by byte for reader and writer tests.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -20,14 +21,18 @@ struct BmpFixture {
   bool core = false;                  // 12-byte header
   std::uint32_t gap = 0;              // bytes between the table and the pixels (bfOffBits)
   bool zeroOffBits = false;           // bfOffBits 0: "right after the colour table"
-  std::uint32_t headerSize = 0;       // nonzero: write this size field instead (40-byte body)
+  std::uint32_t headerSize = 0;       // nonzero: write this size field instead; a header of more
+                                      // than 40 bytes is padded to that size, masks at 40
+  std::vector<std::uint32_t> masks;   // red, green, blue: inside a longer header, else after it
 };
 
 inline std::vector<std::uint8_t> BuildBmp(const BmpFixture& f) {
   ByteWriter w;
   std::uint32_t entries = f.core ? 3 : 4;
   std::uint32_t tableBytes = std::uint32_t(f.palette.size() / 4) * entries;
-  std::uint32_t hdr = f.core ? 12 : 40;
+  std::uint32_t hdr = f.core ? 12 : std::max<std::uint32_t>(40, f.headerSize);
+  const bool masksInHeader = hdr > 40;
+  if (!masksInHeader) hdr += std::uint32_t(f.masks.size()) * 4;
   std::uint32_t off = 14 + hdr + tableBytes + f.gap;
   if (f.fileHeader) {
     w.u8('B'); w.u8('M');
@@ -46,6 +51,9 @@ inline std::vector<std::uint8_t> BuildBmp(const BmpFixture& f) {
     w.u32le(f.compression); w.u32le(f.sizeImage);
     w.u32le(2835); w.u32le(2835);
     w.u32le(f.clrUsed); w.u32le(f.clrUsed);
+    for (std::uint32_t m : f.masks) w.u32le(m);
+    if (masksInHeader)
+      for (std::uint32_t i = 40 + std::uint32_t(f.masks.size()) * 4; i < hdr; ++i) w.u8(0);
   }
   for (std::size_t i = 0; i + 3 < f.palette.size(); i += 4) {
     w.u8(f.palette[i]); w.u8(f.palette[i + 1]); w.u8(f.palette[i + 2]);

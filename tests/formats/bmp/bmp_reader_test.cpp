@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <limits>
 
 #include "formats/bmp/bmp_format.h"
 #include "imaging/packed_dib.h"
@@ -138,27 +139,26 @@ TEST_F(BmpReader, EveryTruncationIsRefusedOrPaddedWithZeros) {
 }
 
 TEST_F(BmpReader, RefusesLayoutsItDoesNotSupport) {
-  // info: whether the header pass still returns a header (16/32-bit images are named first
-  // and refused for lack of a palette by the load); the pixel pass refuses all of them.
+  // Neither the header pass nor the pixel pass takes any of these.
   struct Case { const char* name; std::uint32_t headerSize; int width; int height; int bits;
-                std::uint32_t compression; std::uint32_t clrUsed; bool info; };
+                std::uint32_t compression; std::uint32_t clrUsed; };
   const Case cases[] = {
-      {"64-byte header", 64, 4, 2, 8, 0, 0, false},
-      {"108-byte header", 108, 4, 2, 8, 0, 0, false},
-      {"16-byte header", 16, 4, 2, 8, 0, 0, false},
-      {"top-down rows", 40, 4, -2, 8, 0, 0, false},
-      {"zero width", 40, 0, 2, 8, 0, 0, false},
-      {"zero height", 40, 4, 0, 8, 0, 0, false},
-      {"RLE 8 at 4 bits", 40, 4, 2, 4, 1, 0, false},
-      {"RLE 4 at 8 bits", 40, 4, 2, 8, 2, 0, false},
-      {"JPEG compression", 40, 4, 2, 24, 4, 0, false},
-      {"bit fields at 8 bits", 40, 4, 2, 8, 3, 0, false},
-      {"2 bits", 40, 4, 2, 2, 0, 0, false},
-      {"colour count beyond 16 bits", 40, 4, 2, 8, 0, 0x10000, false},
-      {"16 bits", 40, 4, 2, 16, 0, 0, true},
-      {"32 bits with bit fields", 40, 4, 2, 32, 3, 0, true},
-      {"16 bits with a table", 40, 4, 2, 16, 0, 4, true},
-      {"huge image", 40, 0x7FFFFFFF, 0x7FFFFFFF, 24, 0, 0, false},
+      {"64-byte header", 64, 4, 2, 8, 0, 0},
+      {"16-byte header", 16, 4, 2, 8, 0, 0},
+      {"top-down RLE 8", 40, 4, -2, 8, 1, 0},
+      {"top-down height beyond 31 bits", 40, 4, std::numeric_limits<int>::min(), 8, 0, 0},
+      {"zero width", 40, 0, 2, 8, 0, 0},
+      {"zero height", 40, 4, 0, 8, 0, 0},
+      {"RLE 8 at 4 bits", 40, 4, 2, 4, 1, 0},
+      {"RLE 4 at 8 bits", 40, 4, 2, 8, 2, 0},
+      {"JPEG compression", 40, 4, 2, 24, 4, 0},
+      {"bit fields at 8 bits", 40, 4, 2, 8, 3, 0},
+      {"bit fields at 24 bits", 108, 4, 2, 24, 3, 0},
+      {"2 bits", 40, 4, 2, 2, 0, 0},
+      {"64 bits", 40, 4, 2, 64, 0, 0},
+      {"colour count beyond 16 bits", 40, 4, 2, 8, 0, 0x10000},
+      {"huge image", 40, 0x7FFFFFFF, 0x7FFFFFFF, 24, 0, 0},
+      {"huge 32-bit image", 124, 0x3FFFFFFF, 4, 32, 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -174,9 +174,83 @@ TEST_F(BmpReader, RefusesLayoutsItDoesNotSupport) {
     std::string path = Write(BuildBmp(f));
     ScopedFile file(FileOpenRead(path));
     ScopedMem header(BmpReadInfo(file.get()));
-    EXPECT_EQ(header.get() != 0, c.info);
+    EXPECT_EQ(header.get(), 0u);
     ScopedMem dib(BmpReadDib(path));
     EXPECT_EQ(dib.get(), 0u);
+  }
+}
+
+// Top-down rows, longer headers and 16/32-bit pixels become the bottom-up 1/4/8/24-bit
+// block every other part of the program takes. Each case is a 2 x 2 picture whose top row is
+// given first.
+TEST_F(BmpReader, ModernLayoutsBecomeBottomUpImages) {
+  struct Case {
+    const char* name;
+    std::uint32_t headerSize;
+    int bits;
+    std::uint32_t compression;
+    bool topDown;
+    std::vector<std::uint32_t> masks;
+    std::vector<std::uint32_t> values;  // file pixel values, file order, row by row
+    std::vector<std::uint8_t> rgb;      // expected picture, top row first (from the table for 8 bits)
+  };
+  const std::uint32_t kNone = 0;
+  const Case cases[] = {
+      {"top-down 8 bits", 40, 8, kNone, true, {}, {1, 2, 3, 4}, {}},
+      {"version 4 header, 8 bits", 108, 8, kNone, false, {}, {1, 2, 3, 4}, {}},
+      {"version 5 header, top-down 24 bits", 124, 24, kNone, true, {}, {0x102030, 0x405060, 0x708090, 0xA0B0C0},
+       {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0}},
+      {"16 bits, 5-5-5", 40, 16, kNone, false, {}, {0x7FFF, 0x001F, 0x0010, 0x7C00},
+       {0x00, 0x00, 0x84, 0xFF, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0xFF}},
+      {"16 bits, 5-6-5 bit fields", 40, 16, 3, false, {0xF800, 0x07E0, 0x001F}, {0xF800, 0x07E0, 0x0020, 0x0001},
+       {0x00, 0x04, 0x00, 0x00, 0x00, 0x08, 0xFF, 0x00, 0x00, 0x00, 0xFF, 0x00}},
+      // Channels of other widths are scaled so that their largest value is 255.
+      {"16 bits, 2-3-1 bit fields", 40, 16, 3, false, {0x30, 0x0E, 0x01}, {0x3F, 0x00, 0x12, 0x01},
+       {0x55, 0x24, 0x00, 0x00, 0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0x00, 0x00, 0x00}},
+      {"32 bits", 40, 32, kNone, true, {}, {0xFF102030, 0x00405060, 0x708090, 0xA0B0C0},
+       {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x70, 0x80, 0x90, 0xA0, 0xB0, 0xC0}},
+      {"version 5 header, 32 bits with bit fields and alpha", 124, 32, 3, true, {0xFF, 0xFF00, 0xFF0000},
+       {0xFF302010, 0x00605040, 0x80907080, 0x11C0B0A0},
+       {0x10, 0x20, 0x30, 0x40, 0x50, 0x60, 0x80, 0x70, 0x90, 0xA0, 0xB0, 0xC0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BmpFixture f;
+    f.width = 2;
+    f.height = c.topDown ? -2 : 2;
+    f.bits = c.bits;
+    f.headerSize = c.headerSize;
+    f.compression = c.compression;
+    f.masks = c.masks;
+    if (c.bits == 8) f.palette = TestPalette(256);
+    // Rows in file order, each padded to 4 bytes.
+    for (int r = 0; r < 2; ++r) {
+      std::size_t start = f.pixels.size();
+      for (int x = 0; x < 2; ++x) {
+        std::uint32_t v = c.values[std::size_t(r * 2 + x)];
+        for (int k = 0; k < c.bits / 8; ++k) f.pixels.push_back(std::uint8_t(v >> (8 * k)));
+      }
+      while ((f.pixels.size() - start) % 4) f.pixels.push_back(0);
+    }
+    ScopedMem dib(BmpReadDib(Write(BuildBmp(f))));
+    ASSERT_NE(dib.get(), 0u);
+    BitmapInfoHeader h;
+    ASSERT_TRUE(DibInfo(dib.get(), &h));
+    EXPECT_EQ(h.biHeight, 2);
+    EXPECT_EQ(h.biBitCount, c.bits == 8 ? 8 : 24);
+    EXPECT_EQ(h.biCompression, 0u);
+    EXPECT_EQ(h.biSize, 40u);
+    RgbImage img;
+    ASSERT_TRUE(DibToRgb(dib.get(), img));
+    std::vector<std::uint8_t> expected = c.rgb;
+    if (c.bits == 8) {
+      // Palette entry i is red 255 - i, green 2i + 1, blue i; the top row is the file's first
+      // row only when the rows are top-down.
+      std::vector<std::uint32_t> order = c.topDown ? c.values
+                                                   : std::vector<std::uint32_t>{c.values[2], c.values[3], c.values[0], c.values[1]};
+      for (std::uint32_t i : order) expected.insert(expected.end(), {std::uint8_t(255 - i), std::uint8_t(2 * i + 1), std::uint8_t(i)});
+    }
+    EXPECT_EQ(img.rgb, expected);
   }
 }
 

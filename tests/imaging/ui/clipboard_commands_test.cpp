@@ -248,6 +248,12 @@ TEST_F(ClipboardCommandsTest, PicturesThatCannotBePastedAreRefusedAndTheImageSta
   odd[14] = 16;  // 16 bits a pixel
   std::vector<std::uint8_t> big = MakeDibBytes(300, 200, 24, {}, Distinct);
   std::vector<std::uint8_t> junkPng = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
+  // Another program's PNG of 3000 x 3000 pixels: a small file, a large picture.
+  std::string dir = MakeTempDir("clip-big");
+  ASSERT_TRUE(RunCommand(ImageMagickConvert() + " -size 3000x3000 xc:red " + ShellQuote(dir + "/big.png")));
+  std::vector<std::uint8_t> bigPng;
+  ASSERT_TRUE(ReadWholeFile(dir + "/big.png", bigPng));
+  RunCommand("rm -rf " + ShellQuote(dir));
   struct Case {
     const char* mime;
     std::vector<std::uint8_t> bytes;
@@ -259,6 +265,7 @@ TEST_F(ClipboardCommandsTest, PicturesThatCannotBePastedAreRefusedAndTheImageSta
       {"application/x-kavelund-dib", odd, 1 << 30, "The picture on the clipboard is of a kind that cannot be pasted"},
       {"application/x-kavelund-dib", big, 100000, "The picture on the clipboard is too large"},
       {"image/png", junkPng, 1 << 30, "The picture on the clipboard cannot be read"},
+      {"image/png", bigPng, 1 << 24, "The picture on the clipboard is too large"},
   };
   const std::vector<std::uint8_t> before(MemLock(CurrentDib).begin(), MemLock(CurrentDib).end());
   for (const Case& c : cases) {

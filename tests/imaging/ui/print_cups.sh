@@ -36,11 +36,14 @@ fi
 
 lpadmin -p "$queue" -E -v cups-pdf:/ -P "$ppd" 2>/dev/null || { echo "lpadmin could not add $queue"; exit 1; }
 
-# Where cups-pdf writes the files of this user's jobs ("Out" of its settings, ${HOME} expanded).
+# Where cups-pdf writes the files of this user's jobs ("Out" of its settings, with ${HOME}
+# and ${USER} as the backend expands them: from the user's account, not the environment).
+user=$(id -un)
+home=$(getent passwd "$user" | cut -d: -f6)
 out=$(sed -n 's/^Out[[:space:]]*//p' /etc/cups/cups-pdf.conf 2>/dev/null | tail -1)
 out=${out:-'${HOME}/PDF'}
-out=${out//'${HOME}'/$HOME}
-out=${out//'${USER}'/$(id -un)}
+out=${out//'${HOME}'/$home}
+out=${out//'${USER}'/$user}
 mkdir -p "$out"
 
 log=$(KV_PRINT_QUEUE="$queue" KV_PRINT_OUTDIR="$out" QT_QPA_PLATFORM=offscreen \

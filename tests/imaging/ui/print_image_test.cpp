@@ -29,6 +29,7 @@
 #include "shell/ui/startup.h"
 #include "tests/support/reference_tools.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -197,6 +198,7 @@ class PrintTest : public ::testing::Test {
 TEST_F(PrintTest, PictureInMemoryAndFromItsFileLandWhereThePageGeometrySays) {
   if (!ToolAvailable("pdftoppm")) GTEST_SKIP() << "pdftoppm (poppler-utils) is not installed";
   const std::uint32_t quadrants[4] = {kRed, kGreen, kBlue, kBlack};
+  mode_t oldMask = umask(022);
   for (bool inMemory : {true, false}) {
     SCOPED_TRACE(inMemory ? "from CurrentDib" : "from the file in bands");
     ClearImage();
@@ -205,6 +207,8 @@ TEST_F(PrintTest, PictureInMemoryAndFromItsFileLandWhereThePageGeometrySays) {
     PrintToPdf(pdf);
     EXPECT_TRUE(IsWindowEnabledNow(window_));
     EXPECT_EQ(PrintCancelBox, 0u);
+    // Readable as any new file of the user's is (not left private like the spool file).
+    EXPECT_NE(int(fs::status(pdf).permissions() & fs::perms::group_read), 0);
     RgbImage page;
     ASSERT_TRUE(RenderPdf(pdf, page));
     PrintArea a = PdfArea(64, 48);
@@ -213,6 +217,7 @@ TEST_F(PrintTest, PictureInMemoryAndFromItsFileLandWhereThePageGeometrySays) {
     EXPECT_EQ(a.height, a.width * 48 / 64);
     ExpectPicture(page, a, quadrants);
   }
+  umask(oldMask);
   // Nothing but the two PDFs was left in the folder (no spool or partial files).
   int files = 0;
   for (auto& e : fs::directory_iterator(dir_)) files += e.path().extension() == ".pdf";

@@ -160,6 +160,26 @@ TEST_F(DialogTest, TemplatesArePlacedInDialogUnits) {
     EXPECT_EQ(GetClientRect(d).width(), dlgSize.x);
     EXPECT_EQ(GetClientRect(d).height(), dlgSize.y);
     EXPECT_EQ(GetWindowTitle(d), "Controls");
+    // A combo box's template height is its dropped-down list; closed it is one line high.
+    Rect combo = GetWindowRect(GetDialogItem(d, kCombo));
+    EXPECT_EQ(combo.width(), DialogUnitsToPixels(&kDialog, 58, 0).x);
+    EXPECT_LT(combo.height(), DialogUnitsToPixels(&kDialog, 0, 40).y / 2);
+    EXPECT_GT(combo.height(), 0);
+    PressButton(d, ID_OK);
+  });
+}
+
+TEST_F(DialogTest, AltWithALabelsMnemonicFocusesTheBoxItNames) {
+  RunTestDialog([&](WindowHandle d) {
+    SetActiveAppWindow(d);
+    ProcessPendingMessages();
+    SetFocusWindow(GetDialogItem(d, kCode));
+    ASSERT_EQ(GetFocusWindow(), GetDialogItem(d, kCode));
+    PressKey(d, 0, 'N', ACCEL_ALT);  // "&Name:"
+    EXPECT_EQ(GetFocusWindow(), GetDialogItem(d, kName));
+    SetFocusWindow(GetDialogItem(d, kCode));
+    PressKey(d, 0, 'Q', ACCEL_ALT);  // no such mnemonic: the focus stays
+    EXPECT_EQ(GetFocusWindow(), GetDialogItem(d, kCode));
     PressButton(d, ID_OK);
   });
 }

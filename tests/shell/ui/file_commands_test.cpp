@@ -9,6 +9,8 @@
 #include <fstream>
 
 #include "catalog/catalog_files.h"
+#include "catalog/catalog_registry.h"
+#include "catalog/ui/browse_dialog.h"
 #include "catalog/catalog_record.h"
 #include "catalog/volumes.h"
 #include "formats/ui/load_image_file.h"
@@ -190,7 +192,7 @@ TEST_F(FileCommandsTest, MoveAndCopyFromTheMenuKeepTheCatalogInStep) {
 
 TEST_F(FileCommandsTest, PathGivenBySenderIsMovedAndUpdated) {
   std::ofstream(dir_ + "/PICS/B.BMP") << "BM";
-  std::string given = dir_ + "/PICS/B.BMP";
+  std::string given = "B.BMP";  // relative to the current directory, which the dialog changes
   ChooseTarget(dir_ + "/OLD", false, "B.BMP");
   Command(CMD_MOVE_COPY, MoveCopyPathParam(given));
   EXPECT_EQ(given, dir_ + "/OLD/B.BMP");
@@ -202,6 +204,38 @@ TEST_F(FileCommandsTest, PathGivenBySenderIsMovedAndUpdated) {
     PressButton(dlg, kCancel);
   });
   Command(CMD_MOVE_COPY, PackCommand(NOTIFY_ACCELERATOR, 0));
+}
+
+// The browse dialog's Move/Copy and Delete File reach the real commands: the file moves and
+// is deleted, the list and the catalog follow, and the image on screen follows its file.
+TEST_F(FileCommandsTest, BrowseDialogMovesAndDeletesThroughTheMainWindow) {
+  ProfileWriteString("Kavelund", "Catalog1", "Test," + dir_ + "/Test.cat,*.BMP");
+  ProfileWriteString("Kavelund", "Catalogs", "1");
+  CatalogCount = 1;
+  ASSERT_TRUE(SelectCatalogNumber(1));
+  Catalog("A.BMP", dir_ + "/PICS");
+  std::ofstream(dir_ + "/PICS/B.BMP") << "BM";
+  Catalog("B.BMP", dir_ + "/PICS");
+  std::string text;
+  OnNextDialog([&](WindowHandle dlg) {
+    SelectListItem(dlg, IDC_BROWSE_LIST, 0);  // A.BMP, the picture on screen
+    ChooseTarget(dir_ + "/OLD", false);
+    PressButton(dlg, IDC_BROWSE_MOVE_COPY);
+    EXPECT_EQ(GetDialogItemText(dlg, IDC_BROWSE_PATH), dir_ + "/OLD");
+    EXPECT_EQ(CurrentFileName, dir_ + "/OLD/A.BMP");
+    SelectListItem(dlg, IDC_BROWSE_LIST, 1);  // B.BMP
+    Confirm(&text, kOk);
+    PressButton(dlg, IDC_BROWSE_DELETE);
+    PressButton(dlg, kCancel);
+  });
+  std::string path;
+  EXPECT_EQ(RunBrowse(window_, path), 0);
+  EXPECT_TRUE(fs::exists(dir_ + "/OLD/A.BMP"));
+  EXPECT_FALSE(fs::exists(dir_ + "/PICS/A.BMP"));
+  EXPECT_EQ(Where("A.BMP"), dir_ + "/OLD||");
+  EXPECT_EQ(text.rfind("Press OK to delete " + dir_ + "/PICS/B.BMP", 0), 0u) << text;
+  EXPECT_FALSE(fs::exists(dir_ + "/PICS/B.BMP"));
+  EXPECT_EQ(Where("B.BMP"), "not catalogued");
 }
 
 TEST_F(FileCommandsTest, DeleteGoesToTheTrashAndForgetsTheLocation) {

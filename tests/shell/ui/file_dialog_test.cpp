@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "catalog/catalog_registry.h"
 #include "formats/format_contract.h"
 #include "platform/core/file_io.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/dialogs.h"
 #include "platform/ui/test_driver.h"
 #include "shell/change_directory.h"
+#include "shell/image_state.h"
 #include "shell/messages.h"
 #include "shell/ui/file_dialog.h"
 #include "tests/support/reference_tools.h"
@@ -183,4 +185,33 @@ TEST_F(FileDialog, FoldsToTheMarkersAndFormatUnfolds) {
     PressButton(dlg, kCancel);
   });
   RunFileDialog(0, "", FD_FLAGS_OPEN, patterns, name, nullptr);
+}
+
+// Open lists the current catalog's patterns, and follows the catalog when it changes.
+TEST_F(FileDialog, OpenStartsFromTheCatalogsExtensionList) {
+  const std::string oldList = ExtensionList, oldName = CurrentFileName;
+  for (const char* list : {"*.GIF", "*.PCX; *.BMP"}) {
+    ExtensionList = list;
+    EXPECT_EQ(ImagePatterns(), list);
+    std::string shown;
+    std::vector<std::string> files;
+    OnNextDialog([&](WindowHandle dlg) {
+      shown = GetDialogItemText(dlg, kName);
+      WindowHandle l = GetDialogItem(dlg, kFiles);
+      for (int i = 0; i < ListGetCount(l); ++i) files.push_back(ListGetText(l, i));
+      PressButton(dlg, kCancel);
+    });
+    EXPECT_EQ(ChooseImageToOpen(0), 0);
+    EXPECT_EQ(shown, list);
+    if (std::string(list) == "*.GIF") {
+      EXPECT_EQ(files, std::vector<std::string>{"b.gif"});
+    } else {
+      for (const std::string& f : files) EXPECT_NE(f, "b.gif") << list;
+      EXPECT_FALSE(files.empty());
+    }
+  }
+  ExtensionList = "";
+  EXPECT_EQ(ImagePatterns(), StringTableText(1));
+  ExtensionList = oldList;
+  CurrentFileName = oldName;
 }

@@ -121,8 +121,10 @@ TEST_F(MainWindowTest, MenuGreysImageCommandsWithoutImage) {
   SendWindowMessage(window_, MSG_INITMENU, WParam(menu), 0);
   for (int id : {CMD_SAVE, CMD_PRINT, CMD_COPY, CMD_CROP, CMD_TECH_INFO, CMD_CLEAR, CMD_PLAY_IMAGE})
     EXPECT_NE(GetMenuItemState(menu, id, BY_COMMAND) & ITEM_GRAYED, 0) << id;
-  for (int id : {CMD_OPEN, CMD_EXIT, CMD_ABOUT, CMD_SLIDE_VIEW, CMD_HELP_INDEX})
+  for (int id : {CMD_OPEN, CMD_EXIT, CMD_ABOUT, CMD_HELP_INDEX})
     EXPECT_EQ(GetMenuItemState(menu, id, BY_COMMAND) & (ITEM_GRAYED | ITEM_DISABLED), 0) << id;
+  // Slide View is there exactly when the slide view's part is.
+  EXPECT_EQ((GetMenuItemState(menu, CMD_SLIDE_VIEW, BY_COMMAND) & ITEM_GRAYED) != 0, Hooks.openSlides == nullptr);
   EXPECT_TRUE(IsMenuItemChecked(menu, CMD_TRANSPARENT, BY_COMMAND));
   EXPECT_EQ(DispatchCommand(window_, CMD_CROP, 0), 0) << "refused without an image";
   EXPECT_EQ(gCrops, 0);
@@ -288,4 +290,27 @@ TEST_F(MainWindowTest, ScrollStepsOnA320PixelClientArea) {
   EXPECT_EQ(GetScrollPos(window_, BAR_HORZ), 161);
   SendWindowMessage(window_, MSG_HSCROLL, SCROLL_THUMBTRACK, 5000);
   EXPECT_EQ(GetScrollPos(window_, BAR_HORZ), 2000 - 320) << "clamped to the range";
+}
+
+// Until its part is there, Slide View leaves the picture alone and its item is greyed; so is
+// every command whose action is not registered.
+TEST_F(MainWindowTest, CommandsWithoutTheirPartAreGreyedAndHarmless) {
+  auto oldOpen = Hooks.openSlides;
+  Hooks.openSlides = nullptr;
+  CommandAction oldPrint = FindCommandAction(CMD_PRINT);
+  SetCommandAction(CMD_PRINT, nullptr);
+  MenuHandle menu = GetWindowMenu(window_);
+  SendWindowMessage(window_, MSG_INITMENU, WParam(menu), 0);
+  EXPECT_NE(GetMenuItemState(menu, CMD_SLIDE_VIEW, BY_COMMAND) & ITEM_GRAYED, 0);
+  EXPECT_NE(GetMenuItemState(menu, CMD_PRINT, BY_COMMAND) & ITEM_GRAYED, 0);
+  EXPECT_EQ(GetMenuItemState(menu, CMD_SAVE, BY_COMMAND) & ITEM_GRAYED, ITEM_GRAYED);  // no image yet
+  ASSERT_EQ(CoverShown, 1);
+  UpdateWindow(window_);
+  const std::uint32_t before = WindowPixel(window_, 160, 60);
+  DispatchCommand(window_, CMD_SLIDE_VIEW, 0);
+  UpdateWindow(window_);
+  EXPECT_EQ(CoverShown, 1);
+  EXPECT_EQ(WindowPixel(window_, 160, 60), before);
+  SetCommandAction(CMD_PRINT, oldPrint);
+  Hooks.openSlides = oldOpen;
 }
