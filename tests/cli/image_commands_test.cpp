@@ -165,21 +165,27 @@ TEST_F(ImageCommands, PartialPictureHasItsOwnExitCode) {
   EXPECT_EQ(Cli(dir_, "info " + ShellQuote(src_)).status, 0);
 }
 
+// Mistakes in the command line are usage errors (exit 2) naming what is allowed; failures
+// of the work itself exit 1.
 TEST_F(ImageCommands, ConvertFailsClearly) {
-  struct Case { std::string args; const char* says; };
+  struct Case { std::string args; int status; const char* says; };
   const Case cases[] = {
-      {"convert " + ShellQuote(src_), "usage"},
-      {"convert " + ShellQuote(src_) + " x.bmp --format jpeg", "unknown format"},
-      {"convert " + ShellQuote(src_) + " x.bmp --depth 16", "depth must be"},
-      {"convert " + ShellQuote(src_) + " x.bmp --format rle4 --depth 8", "cannot be written at that depth"},
-      {"convert " + ShellQuote(src_) + " x.bmp --bogus", "unknown option"},
-      {"convert " + ShellQuote(dir_ + "/none.bmp") + " x.bmp", "Can't open file"},
-      {"convert " + ShellQuote(src_) + " " + ShellQuote(dir_ + "/no/dir/x.bmp"), "Unable to save"},
+      {"convert " + ShellQuote(src_), 2, "missing IN OUT"},
+      {"convert " + ShellQuote(src_) + " x.bmp --format jpeg", 2,
+       "invalid value 'jpeg' for --format (allowed: rle4, rle8, tiff, gif, iff, tga, bmp, pcx"},
+      {"convert " + ShellQuote(src_) + " x.bmp --depth 16", 2, "invalid value '16' for --depth (allowed: 1, 4, 8, 24)"},
+      {"convert " + ShellQuote(src_) + " x.bmp --depth", 2, "option --depth needs a value"},
+      {"convert " + ShellQuote(src_) + " x.bmp --bogus", 2, "unknown option '--bogus'"},
+      {"convert " + ShellQuote(src_) + " x.bmp y.bmp", 2, "too many arguments"},
+      {"convert " + ShellQuote(src_) + " x.bmp --format rle4 --depth 8", 1, "cannot be written at that depth"},
+      {"convert " + ShellQuote(dir_ + "/none.bmp") + " x.bmp", 1, "Can't open file"},
+      {"convert " + ShellQuote(src_) + " " + ShellQuote(dir_ + "/no/dir/x.bmp"), 1, "Unable to save"},
   };
   for (const Case& c : cases) {
     CliRun r = Cli(dir_, c.args);
-    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
   }
 }
 
