@@ -81,11 +81,11 @@ void DeleteCurrentFile(WindowHandle owner) {
 
 LParam MoveCopyPathParam(std::string& path) {
   gGivenPath = &path;
-  return reinterpret_cast<LParam>(path.c_str());
+  return reinterpret_cast<LParam>(&path);
 }
 
 int MoveCopyCommand(WindowHandle window, LParam lparam) {
-  const bool given = lparam != 0 && gGivenPath && lparam == reinterpret_cast<LParam>(gGivenPath->c_str());
+  const bool given = lparam != 0 && lparam == reinterpret_cast<LParam>(gGivenPath);
   std::string* path = given ? gGivenPath : &CurrentFileName;
   gGivenPath = nullptr;
   MoveCopyFile(window, *path);

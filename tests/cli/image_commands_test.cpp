@@ -108,6 +108,42 @@ TEST_F(ImageCommands, ConvertWritesWhatWasAskedFor) {
   }
 }
 
+// PNG out (by extension or by name) and PNG and JPEG in, through the same reader and writer
+// tables as every other format.
+TEST_F(ImageCommands, ConvertWritesAndReadsPngAndReadsJpeg) {
+  if (!ToolAvailable(ImageMagickConvert())) GTEST_SKIP() << "ImageMagick missing";
+  RgbImage original;
+  ASSERT_TRUE(DecodeWithImageMagick(src_, original));
+  for (const char* args : {"", "--format png"}) {
+    std::string out = dir_ + (*args ? "/p.img" : "/p.png");
+    CliRun r = Cli(dir_, "convert " + ShellQuote(src_) + " " + ShellQuote(out) + " " + args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(ReadWholeFile(out, file));
+    ASSERT_GT(file.size(), 8u);
+    EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 4), "PNG");
+    RgbImage back;
+    ASSERT_TRUE(DecodeWithImageMagick(out, back));
+    EXPECT_EQ(FirstDifference(original, back), "");
+  }
+  // Back from PNG to BMP, and the log names the format.
+  CliRun r = Cli(dir_, "convert " + ShellQuote(dir_ + "/p.png") + " " + ShellQuote(dir_ + "/back.bmp"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  RgbImage back;
+  ASSERT_TRUE(DecodeWithImageMagick(dir_ + "/back.bmp", back));
+  EXPECT_EQ(FirstDifference(original, back), "");
+  r = Cli(dir_, "info " + ShellQuote(dir_ + "/p.png"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Format: 6x3x16 PNG"), std::string::npos) << r.out;
+
+  const std::string jpeg = std::string(KV_CORPUS_DIR) + "/libjpeg-turbo/testimages/testorig.jpg";
+  if (!std::filesystem::exists(jpeg)) return;
+  r = Cli(dir_, "convert " + ShellQuote(jpeg) + " " + ShellQuote(dir_ + "/j.tga"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Cli(dir_, "info " + ShellQuote(jpeg));
+  EXPECT_NE(r.out.find("Format: 227x149x>256 JPEG"), std::string::npos) << r.out;
+}
+
 // A file cut short gives a partial picture: info and convert say so with exit code 3 (convert
 // still writes what was read), and the log says where the picture ends.
 TEST_F(ImageCommands, PartialPictureHasItsOwnExitCode) {

@@ -127,7 +127,7 @@ TEST_F(DesktopInstall, EachFormatsTypeIsListed) {
     bool thumbnailer;
   } cases[] = {{"a.pcx", "pcx", true},  {"a.tga", "tga", true},  {"a.iff", "iff", true}, {"a.lbm", "iff", true},
                {"a.rle", "rle8", true}, {"a.tif", "tiff", true}, {"a.gif", "gif", false}, {"a.bmp", "bmp", false},
-               {"a.dib", "bmp", false}};
+               {"a.dib", "bmp", false}, {"a.png", "png", false}};
   const std::string env = "env XDG_DATA_HOME=" + ShellQuote(dir + "/none") + " XDG_DATA_DIRS=" + ShellQuote(prefix_ + "/share") + ":/usr/share ";
   for (const Case& c : cases) {
     const std::string file = dir + "/" + c.name;
