@@ -12,7 +12,7 @@ PACKAGES=(
   time ccache
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   cups printer-driver-cups-pdf poppler-utils libcups2-dev
-  desktop-file-utils libxml2-utils
+  desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin
 )
 
 missing=()
