@@ -2,11 +2,12 @@
 // searching and showing all from it, and making the thumbnail of a 4000 x 3000 picture in the
 // Catalog Image dialog. Built and run by bench/catalog_dialog_bench.sh (offscreen Qt, Release).
 // The dialogs are driven as the UI tests drive them; each figure is the median of 5 runs in
-// milliseconds.
+// milliseconds of wall time, with the process's processor time in brackets.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,11 +29,38 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-double Since(Clock::time_point t) { return std::chrono::duration<double, std::milli>(Clock::now() - t).count(); }
-double Median(std::vector<double> v) {
-  std::sort(v.begin(), v.end());
-  return v[v.size() / 2];
+// Time points of both clocks: the wall clock, and the processor time of this process (which
+// other work on a busy machine hardly changes).
+struct Stamp {
+  std::chrono::steady_clock::time_point wall;
+  double cpuMs;
+};
+double CpuMs() {
+  timespec ts;
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return ts.tv_sec * 1000.0 + ts.tv_nsec / 1e6;
+}
+struct Clock {
+  static Stamp now() { return Stamp{std::chrono::steady_clock::now(), CpuMs()}; }
+};
+struct Timing {
+  double wall, cpu;
+};
+Timing Since(const Stamp& t) {
+  return Timing{std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t.wall).count(),
+                CpuMs() - t.cpuMs};
+}
+std::string Median(std::vector<Timing> v) {
+  std::vector<double> w, c;
+  for (const Timing& t : v) {
+    w.push_back(t.wall);
+    c.push_back(t.cpu);
+  }
+  std::sort(w.begin(), w.end());
+  std::sort(c.begin(), c.end());
+  char text[64];
+  std::snprintf(text, sizeof text, "%.1f (%.1f)", w[w.size() / 2], c[c.size() / 2]);
+  return text;
 }
 
 bool Put(int i) {
@@ -106,23 +134,23 @@ int main(int argc, char** argv) {
     }
   InstallMessageDialogs();
 
-  std::vector<double> load;
+  std::vector<Timing> load;
   for (int run = 0; run < 5; ++run) {
-    Clock::time_point t = Clock::now();
+    Stamp t = Clock::now();
     CloseCatalogFiles(0, 1);
     OpenCatalogFiles();
     CloseCatalogFiles(0, 0);
     load.push_back(Since(t));
   }
-  std::vector<double> open, search, special, showAll;
+  std::vector<Timing> open, search, special, showAll;
   for (int run = 0; run < 5; ++run) {
     CloseCatalogFiles(0, 1);  // each run loads the index afresh, as after start-up
     KeywordQuery = "K17 K3*";
     SpecialQuery.clear();
-    Clock::time_point start = Clock::now();
+    Stamp start = Clock::now();
     OnNextDialog([&](WindowHandle dlg) {
       open.push_back(Since(start));
-      Clock::time_point t = Clock::now();
+      Stamp t = Clock::now();
       PressButton(dlg, IDC_BROWSE_SEARCH);
       search.push_back(Since(t));
       SetDialogItemText(dlg, IDC_BROWSE_KEYWORDS, "");
@@ -140,8 +168,8 @@ int main(int argc, char** argv) {
   }
   std::printf("| records | index load alone | open browse dialog | keyword search | special search | show all |\n"
               "|---|---|---|---|---|---|\n");
-  std::printf("| 2047 | %.1f | %.1f | %.1f | %.1f | %.1f |\n\n", Median(load), Median(open), Median(search),
-              Median(special), Median(showAll));
+  std::printf("| 2047 | %s | %s | %s | %s | %s |\n\n", Median(load).c_str(), Median(open).c_str(),
+              Median(search).c_str(), Median(special).c_str(), Median(showAll).c_str());
 
   SetMessagePresenter(nullptr);  // messages to standard error from here on
   SetCatalogPaths(dir + "/Thumb.cat");  // the first catalog is full
@@ -153,12 +181,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot load %s\n", big.c_str());
     return 1;
   }
-  std::vector<double> make, redraw;
+  std::vector<Timing> make, redraw;
   for (int run = 0; run < 5; ++run) {
     OnNextDialog([&](WindowHandle dlg) {
       // The first drawing makes the thumbnail; a click remakes it; the last only draws it.
       PressButton(dlg, IDC_CATIMG_THUMBNAIL);
-      Clock::time_point t = Clock::now();
+      Stamp t = Clock::now();
       ControlPixel(dlg, IDC_CATIMG_THUMBNAIL, 0, 0);
       make.push_back(Since(t));
       t = Clock::now();
@@ -179,8 +207,8 @@ int main(int argc, char** argv) {
   }
   const std::uint8_t* t = MemLock(thumb.get()).data();
   std::printf("| picture | thumbnail made | make thumbnail and draw | draw kept thumbnail |\n|---|---|---|---|\n");
-  std::printf("| 4000 x 3000, 24 bits | %u x %u | %.1f | %.1f |\n", GetU32LE(t + 4), GetU32LE(t + 8), Median(make),
-              Median(redraw));
+  std::printf("| 4000 x 3000, 24 bits | %u x %u | %s | %s |\n", GetU32LE(t + 4), GetU32LE(t + 8),
+              Median(make).c_str(), Median(redraw).c_str());
   ClearImage();
   CloseCatalogFiles(0, 1);
   std::filesystem::remove_all(dir);

@@ -11,5 +11,5 @@ if [ ! -f "$build/libkvui.a" ]; then
 fi
 g++ -std=c++20 -O2 -I. bench/catalog_dialog_bench.cpp \
   -Wl,--whole-archive "$build/libkvui.a" -Wl,--no-whole-archive "$build/libkvcore.a" \
-  $(pkg-config --cflags --libs Qt6Widgets Qt6PrintSupport) -fPIC -o "$build/catalog_dialog_bench"
+  $(pkg-config --cflags --libs Qt6Widgets Qt6PrintSupport) -lcups -fPIC -o "$build/catalog_dialog_bench"
 QT_QPA_PLATFORM=offscreen "$build/catalog_dialog_bench" "$build/catalog_dialog_bench_data"

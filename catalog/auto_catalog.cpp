@@ -1,14 +1,12 @@
 #include "catalog/auto_catalog.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cstdio>
-#include <ctime>
 #include <cstring>
 
 #include "catalog/catalog_files.h"
 #include "catalog/catalog_record.h"
+#include "catalog/file_stamp.h"
+#include "catalog/thumbnail_size.h"
 #include "catalog/volumes.h"
 #include "imaging/dib_bitmap.h"
 #include "imaging/draw_primitives.h"
@@ -21,10 +19,6 @@
 #include "shell/path_names.h"
 
 namespace {
-constexpr std::uint32_t kMaxThumbnailBytes = 65535;  // the record's 16-bit length field
-
-std::uint64_t DibBytes(int w, int h) { return kInfoHeaderSize + DibRowStride(w, 24) * std::uint64_t(h); }
-
 // A 24-bit PackedDib of the current image scaled to size; 0 when it cannot be made.
 MemHandle MakeThumbnail(Point size) {
   BitmapInfoHeader h;
@@ -44,25 +38,6 @@ MemHandle MakeThumbnail(Point size) {
   return dib;
 }
 
-// Size, date and time texts of the file; false when it cannot be read or its size does not
-// fit the record's field.
-bool FileStampTexts(const std::string& path, std::string& size, std::string& date, std::string& time) {
-  struct stat st {};
-  if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  char buffer[32];
-  std::snprintf(buffer, sizeof buffer, "%lu", static_cast<unsigned long>(st.st_size));
-  if (std::strlen(buffer) > kRecFileSize.width - 1u) return false;
-  size = buffer;
-  std::tm local{};
-  time_t seconds = st.st_mtime;
-  if (!localtime_r(&seconds, &local)) return false;
-  std::snprintf(buffer, sizeof buffer, "%02d-%02d-%04d", local.tm_mon + 1, local.tm_mday, local.tm_year + 1900);
-  date = buffer;
-  std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", local.tm_hour, local.tm_min, local.tm_sec);
-  time = buffer;
-  return true;
-}
-
 std::string BlockText(MemHandle block) {
   auto bytes = MemLock(block);
   const char* text = reinterpret_cast<const char*>(bytes.data());
@@ -78,24 +53,6 @@ bool StoreLocation(std::uint8_t* r, const std::string& directory) {
   return StoreRecordText(r, kRecPrimaryPath, stored) && StoreRecordText(r, kRecPrimaryVolume, label);
 }
 }  // namespace
-
-Point AutoThumbnailSize(int w, int h, int frameW, int frameH) {
-  if (w <= 0 || h <= 0 || frameW <= 0 || frameH <= 0) return Point{1, 1};
-  int ry = std::max(1, h / frameH);
-  Point size;
-  if (w / ry < frameW) {
-    size = Point{int(std::uint32_t(frameH) * std::uint32_t(w) / std::uint32_t(h)), frameH};
-  } else {
-    size = Point{frameW, int(std::uint32_t(frameW) * std::uint32_t(h) / std::uint32_t(w))};
-  }
-  if (size.x == 0) size.x = w;
-  if (size.y == 0) size.y = h;
-  while (DibBytes(size.x, size.y) > kMaxThumbnailBytes && (size.x > 1 || size.y > 1)) {
-    size.x = std::max(1, size.x * 9 / 10);
-    size.y = std::max(1, size.y * 9 / 10);
-  }
-  return size;
-}
 
 int CatalogCurrentImageAutomatically(Point frame) {
   BitmapInfoHeader h;
@@ -123,11 +80,11 @@ int CatalogCurrentImageAutomatically(Point frame) {
   PutU16LE(r + kRecHeight, std::uint16_t(std::clamp<std::int32_t>(h.biHeight, 0, 65535)));
   PutU16LE(r + kRecBitsPerPixel, h.biBitCount);
   SetRecordText(r, kRecFormat, FormatName);
-  std::string size, date, time;
-  if (FileStampTexts(CurrentFileName, size, date, time)) {
-    SetRecordText(r, kRecFileSize, size);
-    SetRecordText(r, kRecFileDate, date);
-    SetRecordText(r, kRecFileTime, time);
+  FileStamp stamp;
+  if (ReadFileStamp(CurrentFileName, stamp)) {
+    SetRecordText(r, kRecFileSize, stamp.size);
+    SetRecordText(r, kRecFileDate, stamp.date);
+    SetRecordText(r, kRecFileTime, stamp.time);
   }
   // Texts the file carries fill what the record lacks; a title too long for the record is
   // left out rather than cut.
@@ -139,6 +96,6 @@ int CatalogCurrentImageAutomatically(Point frame) {
     description = BlockText(ImageDescriptionText).substr(0, kMaxDescription);
     newDescription = description.c_str();
   }
-  ScopedMem thumbnail(MakeThumbnail(AutoThumbnailSize(h.biWidth, h.biHeight, frame.x, frame.y)));
+  ScopedMem thumbnail(MakeThumbnail(StoredThumbnailSize(h.biWidth, h.biHeight, frame.x, frame.y)));
   return WriteCatalogRecord(newDescription, thumbnail.get(), record.get()) ? 1 : -1;
 }

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "catalog/catalog_files.h"
+#include "catalog/catalog_io.h"
 #include "catalog/catalog_record.h"
 #include "catalog/volumes.h"
 #include "platform/core/byte_order.h"
@@ -75,6 +76,9 @@ BuildSummary BuildCatalogFiles(const std::string& directory, const std::vector<s
                                bool stopOnError, const BuildSteps& steps) {
   BuildSummary summary;
   std::vector<std::string> failures;
+  // One flush to the disk for the whole build, not three per file.
+  const std::string dataPath = CatalogPath, indexPath = IndexPath;
+  BeginCatalogBatch();
   for (const std::string& name : names) {
     if (!name.empty() && name[0] == '[') {
       ++summary.built;
@@ -101,6 +105,11 @@ BuildSummary BuildCatalogFiles(const std::string& directory, const std::vector<s
       summary.stopped = summary.built < int(names.size());
       break;
     }
+  }
+  EndCatalogBatch(dataPath, indexPath);
+  if (CatalogPath != dataPath) {  // another catalog was chosen during the build: flush it too
+    BeginCatalogBatch();
+    EndCatalogBatch(CatalogPath, IndexPath);
   }
   for (const std::string& line : failures) TechInfoPrintf("Build: %s\r\n", line.c_str());
   return summary;

@@ -12,6 +12,7 @@ namespace {
 long gFaultAt = 0;  // step number that fails, 0 = none
 long gSteps = 0;
 bool gDurable = true;
+int gBatchDepth = 0;  // open batches: flushes are put off until the outermost one ends
 
 // Counts a step; true when this step is the one to fail.
 bool StepFails() {
@@ -49,7 +50,7 @@ bool CatalogWriteAt(FileHandle file, std::uint64_t offset, const void* buffer, s
 
 bool CatalogSync(FileHandle file) {
   if (StepFails()) return false;
-  return file != kNoFile && (!gDurable || ::fsync(file) == 0);
+  return file != kNoFile && (!gDurable || gBatchDepth > 0 || ::fsync(file) == 0);
 }
 
 bool CatalogRename(const std::string& from, const std::string& to) {
@@ -58,7 +59,7 @@ bool CatalogRename(const std::string& from, const std::string& to) {
 }
 
 void SyncFolderOf(const std::string& path) {
-  if (!gDurable) return;
+  if (!gDurable || gBatchDepth > 0) return;
   int fd = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   ::fsync(fd);
@@ -83,4 +84,17 @@ bool ReplaceFileAtomically(const std::string& path, std::span<const std::uint8_t
   }
   SyncFolderOf(path);
   return true;
+}
+
+void BeginCatalogBatch() { ++gBatchDepth; }
+
+void EndCatalogBatch(const std::string& dataPath, const std::string& indexPath) {
+  if (gBatchDepth == 0 || --gBatchDepth > 0 || !gDurable) return;
+  for (const std::string& path : {dataPath, indexPath}) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) continue;
+    ::fsync(fd);
+    ::close(fd);
+  }
+  SyncFolderOf(dataPath);
 }

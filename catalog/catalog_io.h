@@ -42,3 +42,11 @@ long CatalogStepCount();  // steps made since the last SetCatalogFault call
 // Test hook: false makes flushes to disk no-ops (they still count as steps). Tests that only
 // stop the process, never the machine, need no flushes and run much faster without them.
 void SetCatalogDurable(bool durable);
+
+// A batch of record writes (a Build Catalog run): while one is open, flushes to the disk are
+// put off; EndCatalogBatch flushes the data file, the index file and their folder once. A
+// machine that stops in the middle of a batch may lose records the batch wrote (the next
+// load frees index entries whose slot does not start with their record), never records
+// written before the batch began. Batches nest; only the outermost End flushes.
+void BeginCatalogBatch();
+void EndCatalogBatch(const std::string& dataPath, const std::string& indexPath);

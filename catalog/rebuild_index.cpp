@@ -10,6 +10,7 @@
 #include "catalog/catalog_registry.h"
 #include "catalog/volumes.h"
 #include "platform/core/byte_order.h"
+#include "platform/core/drawing_hooks.h"
 #include "platform/core/drives.h"
 #include "platform/core/memory.h"
 #include "shell/help_topics.h"
@@ -32,7 +33,9 @@ struct WorkFile {
 }  // namespace
 
 int RebuildCatalogFiles() {
+  ScopedWaitCursor wait;
   if (!OpenCatalogFiles()) {
+    WarningBeep();
     ReportError("Cannot Open Catalog");
     return 0;
   }
@@ -44,6 +47,7 @@ int RebuildCatalogFiles() {
   const long long dataLength = FileLength(CatalogDataFile());
   if (!ReadWholeFile(indexPath, oldIndex) || dataLength < 0) {
     CloseCatalogFiles(0, 0);
+    WarningBeep();
     ReportError("Cannot Open Catalog");
     return 0;
   }

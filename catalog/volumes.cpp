@@ -128,7 +128,10 @@ int InsertVolume(WindowHandle owner, const std::string& label, std::string& dire
   if (path.empty() || path.back() != '/') path += '/';
   path += name;
   ScopedFile f(FileOpenRead(path));
-  if (!f.ok()) return 0;
+  if (!f.ok()) {
+    WarningBeep();
+    return 0;
+  }
   directory = path;
   name = FileFullName(path);
   return 1;

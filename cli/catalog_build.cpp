@@ -40,22 +40,9 @@ bool Report(void*, const std::string& name, BuildFileResult result, const std::s
 }
 }  // namespace
 
-int RunCatalogBuild(const std::vector<std::string>& args, std::size_t at) {
-  if (at >= args.size()) {
-    std::fprintf(stderr, "kavelund-cli catalog: missing directory after build\n");
-    return 2;
-  }
-  std::string directory = args[at++];
-  std::string patterns = ExtensionList;
-  while (at < args.size()) {
-    if (args[at] == "--pattern" && at + 1 < args.size()) {
-      patterns = args[at + 1];
-      at += 2;
-    } else {
-      std::fprintf(stderr, "kavelund-cli catalog: unknown build option %s\n", args[at].c_str());
-      return 2;
-    }
-  }
+int RunCatalogBuild(const CliArgs& args) {
+  const std::string& directory = args.operands[0];
+  std::string patterns = args.Get("--pattern", ExtensionList);
   if (patterns.empty()) patterns = "*.*";
   BuildListing listing = ListBuildFiles(PathInDirectory(directory, patterns));
   DisplayWarnings = 0;

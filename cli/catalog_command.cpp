@@ -1,20 +1,5 @@
-// kavelund-cli catalog: the registered catalogs and the records of one of them.
-//
-//   catalog list                      registered catalogs (number, title, data file, patterns)
-//   catalog [SELECT] records          one line per record: name, slot offset, slot size, used
-//   catalog [SELECT] show NAME        every field of a record and its thumbnail's size
-//   catalog [SELECT] search [--keywords Q] [--format Q] [--special Q] [--backup yes|no|any]
-//                                     names of the records the queries select
-//   catalog [SELECT] uncatalog NAME   removes a record
-//   catalog [SELECT] rebuild          compacts the catalog (Rebuild Index)
-//   catalog [SELECT] build DIR [--pattern LIST]
-//                                     catalogues the files of DIR automatically (Build
-//                                     Catalog with Auto Update): one line per file and a
-//                                     summary; exit 1 when any file failed
-//   catalog [SELECT] check            stale entries, overlapping slots, records that do not
-//                                     start with their name ...; exit 1 when there are any
-// SELECT: --catalog TITLE (a registered catalog; default: the default catalog) or
-//         --file PATH (a data file, registered or not).
+// kavelund-cli catalog: the registered catalogs and the records of one of them. The
+// subcommands and their options are the table at the end of this file.
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -25,6 +10,7 @@
 #include "catalog/catalog_registry.h"
 #include "catalog/match_query.h"
 #include "catalog/rebuild_index.h"
+#include "cli/catalog_export.h"
 #include "cli/catalog_build.h"
 #include "cli/cli_command.h"
 #include "platform/core/byte_order.h"
@@ -36,8 +22,11 @@ namespace {
 
 int Fail(const char* message, const std::string& detail = "") {
   std::fprintf(stderr, "kavelund-cli catalog: %s%s%s\n", message, detail.empty() ? "" : " ", detail.c_str());
-  return 1;
+  return kExitFailed;
 }
+
+// The --backup values as the search's backup state (0 no backup, 1 a backup, 2 either).
+int BackupState(const std::string& value) { return value == "yes" ? 1 : value == "no" ? 0 : 2; }
 
 // Makes the chosen catalog current; false (after a message) when it cannot be.
 bool ChooseCatalog(const std::string& title, const std::string& file) {
@@ -120,25 +109,44 @@ int Show(std::string name) {
   return 0;
 }
 
-int Search(const std::vector<std::string>& args, std::size_t at) {
-  std::string keywords, format, special;
-  int backup = 2;
-  for (; at < args.size(); ++at) {
-    const std::string& a = args[at];
-    if (at + 1 >= args.size()) return Fail("missing value after", a);
-    const std::string& v = args[++at];
-    if (a == "--keywords") keywords = v;
-    else if (a == "--format") format = v;
-    else if (a == "--special") special = v;
-    else if (a == "--backup") backup = v == "yes" ? 1 : v == "no" ? 0 : 2;
-    else return Fail("unknown search option", a);
-  }
-  if (SearchCatalog(keywords, format, special, backup) < 0) return Fail("cannot open the catalog", CatalogPath);
+// Marks the current catalog's index with the search; -1 when it cannot be opened.
+int MarkSearch(const CliArgs& args) {
+  return SearchCatalog(args.Get("--keywords"), args.Get("--format"), args.Get("--special"),
+                       BackupState(args.Get("--backup", "any")));
+}
+
+// Prints the names the last search selected, each after `prefix`.
+void PrintSelected(const std::string& prefix) {
   for (int i = 0; i < IndexWord(kIndexEntryCount); ++i) {
     IndexEntry e = GetIndexEntry(i);
-    if (!IsBlankKey(e.key) && !e.excluded) std::printf("%s\n", e.key);
+    if (!IsBlankKey(e.key) && !e.excluded) std::printf("%s%s\n", prefix.c_str(), e.key);
   }
-  return 0;
+}
+
+int Search(const CliArgs& args) {
+  if (!args.Has("--all-catalogs")) {
+    if (MarkSearch(args) < 0) return Fail("cannot open the catalog", CatalogPath);
+    PrintSelected("");
+    return 0;
+  }
+  // Every registered catalog in turn; a catalog that cannot be opened is told and skipped,
+  // and makes the exit status 1 once the others are searched.
+  StartupSettings s = ReadStartupSettings("", CurrentDirectory());
+  ApplyStartupCatalog(s);
+  int status = 0;
+  for (const CatalogComboItem& item : CatalogComboItems()) {
+    if (!SelectCatalogNumber(item.number)) {
+      status = Fail("cannot read the registered catalog", item.title);
+      continue;
+    }
+    if (MarkSearch(args) < 0) {
+      status = Fail("cannot open the catalog", CatalogPath);
+      continue;
+    }
+    PrintSelected(item.title + "\t");
+    CloseCatalogFiles(0, 1);
+  }
+  return status;
 }
 
 int Uncatalog(std::string name) {
@@ -161,31 +169,91 @@ int Check() {
   return problems.empty() ? 0 : 1;
 }
 
-int RunCatalog(const std::vector<std::string>& args) {
-  std::string title, file;
-  std::size_t at = 0;
-  while (at + 1 < args.size() && (args[at] == "--catalog" || args[at] == "--file")) {
-    (args[at] == "--catalog" ? title : file) = args[at + 1];
-    at += 2;
-  }
-  if (at >= args.size()) return Fail("missing subcommand (list, records, show, search, uncatalog, rebuild, build, check)");
-  const std::string sub = args[at++];
-  if (sub == "list") return List();
-  if (!ChooseCatalog(title, file)) return 1;
-  if (sub == "records") return Records();
-  if (sub == "search") return Search(args, at);
-  if (sub == "rebuild") return RebuildCatalogFiles() ? 0 : 1;
-  if (sub == "check") return Check();
-  if (sub == "build") return RunCatalogBuild(args, at);
-  if (sub == "show" || sub == "uncatalog") {
-    if (at >= args.size()) return Fail("missing record name after", sub);
-    return sub == "show" ? Show(args[at]) : Uncatalog(args[at]);
-  }
-  return Fail("unknown subcommand", sub);
+// Runs a subcommand on the catalog --catalog or --file chooses.
+template <int (*Body)(const CliArgs&)>
+int OnChosenCatalog(const CliArgs& args) {
+  if (!ChooseCatalog(args.Get("--catalog"), args.Get("--file"))) return kExitFailed;
+  return Body(args);
 }
 
-CliCommandRegistration registration(
-    "catalog", "catalog [--catalog TITLE | --file PATH] list|records|show NAME|search ...|uncatalog NAME|rebuild|build DIR [--pattern LIST]|check",
-    RunCatalog);
+int ListCommand(const CliArgs&) { return List(); }
+int RecordsCommand(const CliArgs&) { return Records(); }
+int ShowCommand(const CliArgs& args) { return Show(args.operands[0]); }
+int UncatalogCommand(const CliArgs& args) { return Uncatalog(args.operands[0]); }
+int RebuildCommand(const CliArgs&) { return RebuildCatalogFiles() ? 0 : kExitFailed; }
+int CheckCommand(const CliArgs&) { return Check(); }
+int ExportCommand(const CliArgs& args) {
+  return ExportCatalog(args.Has("--csv") ? ExportFormat::Csv : ExportFormat::Json);
+}
+int SearchCommand(const CliArgs& args) {
+  if (args.Has("--all-catalogs") && (args.Has("--catalog") || args.Has("--file")))
+    return UsageError("kavelund-cli catalog search", "--all-catalogs searches every catalog: leave out --catalog and --file");
+  return args.Has("--all-catalogs") ? Search(args) : OnChosenCatalog<Search>(args);
+}
+int ExportChecked(const CliArgs& args) {
+  if (args.Has("--json") && args.Has("--csv")) return UsageError("kavelund-cli catalog export", "choose one of --json and --csv");
+  return OnChosenCatalog<ExportCommand>(args);
+}
+
+const CliCommand& CatalogCommand() {
+  static const CliCommand command{
+      .name = "catalog",
+      .summary = "list, search, show, export and repair catalogs",
+      .options = {{.name = "--catalog", .value = "TITLE", .help = "the registered catalog of that title (default: the default catalog)"},
+                  {.name = "--file", .value = "PATH", .help = "the catalog data file PATH (.CAT), registered or not"}},
+      .notes = "Catalogs are registered in the [Kavelund] section of $XDG_CONFIG_HOME/kavelund/win.ini\n"
+               "(KAVELUND_INI names another file).",
+      .subcommands = {
+          {.name = "list",
+           .summary = "registered catalogs: number, title, data file, patterns",
+           .run = ListCommand},
+          {.name = "records",
+           .summary = "one line per record: name, slot offset, slot size, used length",
+           .run = OnChosenCatalog<RecordsCommand>},
+          {.name = "show", .operands = "NAME", .minOperands = 1, .maxOperands = 1,
+           .summary = "every field of a record and its thumbnail's size",
+           .run = OnChosenCatalog<ShowCommand>},
+          {.name = "search",
+           .summary = "names of the records the queries select",
+           .options = {{.name = "--keywords", .value = "QUERY", .help = "words to find among the title and keywords"},
+                       {.name = "--format", .value = "QUERY", .help = "words to find in the format name (GIF*, PCX)"},
+                       {.name = "--special", .value = "QUERY", .help = "conditions such as @W>640 @C=16 @D>12-31-1991"},
+                       {.name = "--backup", .value = "STATE", .choices = {"yes", "no", "any"},
+                        .help = "records with a backup, without one, or either (default: any)"},
+                       {.name = "--all-catalogs", .help = "search every registered catalog; each line is TITLE<tab>NAME"}},
+           .notes = "A query is a list of alternative words: '?' takes any one character, '*' ends the\n"
+                    "word with a match, '_' takes a space. Conditions: '@', a letter, an operator\n"
+                    "('=' '#' '<' '>') and a number: @S size, @W width, @H height, @C colours,\n"
+                    "@D date (MM-DD-YYYY), @B backup volume, @P primary path.",
+           .run = SearchCommand},
+          {.name = "export",
+           .summary = "every record with all its fields, as JSON (default) or CSV",
+           .options = {{.name = "--json", .help = "a JSON array of records; the thumbnail as base64 DIB bytes"},
+                       {.name = "--csv", .help = "CSV with a header line (RFC 4180); the thumbnail's length only"}},
+           .notes = "Fields: name, title, keywords, format, width, height, bits_per_pixel, file_size,\n"
+                    "file_date, file_time, primary_path, primary_volume, backup_path, backup_volume,\n"
+                    "description, thumbnail_bytes (and thumbnail in JSON). Text is written as UTF-8.",
+           .run = ExportChecked},
+          {.name = "uncatalog", .operands = "NAME", .minOperands = 1, .maxOperands = 1,
+           .summary = "remove a record",
+           .run = OnChosenCatalog<UncatalogCommand>},
+          {.name = "rebuild",
+           .summary = "compact the catalog (Rebuild Index)",
+           .run = OnChosenCatalog<RebuildCommand>},
+          {.name = "build", .operands = "DIR", .minOperands = 1, .maxOperands = 1,
+           .summary = "catalogue the files of DIR automatically (Build Catalog with Auto Update)",
+           .options = {{.name = "--pattern", .value = "LIST",
+                        .help = "file patterns separated by ';' (default: the catalog's own list)"}},
+           .notes = "One line per file (catalogued, updated or failed, and what was said), then a\n"
+                    "summary. Exit status: 0 every file catalogued or updated, 1 any failed.",
+           .run = OnChosenCatalog<RunCatalogBuild>},
+          {.name = "check",
+           .summary = "stale entries, overlapping slots, damaged records; exit 1 when there are any",
+           .run = OnChosenCatalog<CheckCommand>},
+      }};
+  return command;
+}
+
+const CliCommandRegistration kCatalog(CatalogCommand);
 
 }  // namespace

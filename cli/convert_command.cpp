@@ -17,9 +17,6 @@
 
 namespace {
 
-constexpr const char* kUsage = "convert IN OUT [--format bmp|rle4|rle8|gif|tiff|pcx|iff|tga] [--depth 1|4|8|24] [--compress]\n"
-    "                            (exit 1: failed; exit 3: IN is a partial picture, OUT written)";
-
 int Fail(const char* format, const std::string& what) {
   std::fprintf(stderr, "kavelund-cli convert: ");
   std::fprintf(stderr, format, what.c_str());
@@ -37,36 +34,11 @@ std::uint16_t DepthBit(int depth) {
   }
 }
 
-int RunConvert(const std::vector<std::string>& args) {
-  std::vector<std::string> names;
-  const SaveFormat* format = nullptr;
-  int depth = 0;
-  bool compress = false;
-  for (std::size_t i = 0; i < args.size(); ++i) {
-    const std::string& a = args[i];
-    if (a == "--format" || a == "--depth") {
-      if (i + 1 >= args.size()) return Fail("%s needs a value", a);
-      const std::string& value = args[++i];
-      if (a == "--format") {
-        format = SaveFormatNamed(value);
-        if (!format) return Fail("unknown format '%s'", value);
-      } else {
-        char* end = nullptr;
-        depth = int(std::strtol(value.c_str(), &end, 10));
-        if (*end || !DepthBit(depth)) return Fail("depth must be 1, 4, 8 or 24, not '%s'", value);
-      }
-    } else if (a == "--compress") {
-      compress = true;
-    } else if (a.size() > 1 && a[0] == '-' && a[1] == '-') {
-      return Fail("unknown option '%s'", a);
-    } else {
-      names.push_back(a);
-    }
-  }
-  if (names.size() != 2) {
-    std::fprintf(stderr, "usage: kavelund-cli %s\n", kUsage);
-    return 2;
-  }
+int RunConvert(const CliArgs& args) {
+  const std::vector<std::string>& names = args.operands;
+  const SaveFormat* format = args.Has("--format") ? SaveFormatNamed(args.Get("--format")) : nullptr;
+  const int depth = args.Has("--depth") ? std::atoi(args.Get("--depth").c_str()) : 0;
+  const bool compress = args.Has("--compress");
 
   CurrentFileName = names[0];
   if (LoadImagePixels(0) != LoadResult::Ok) return 1;  // the reason is already on stderr
@@ -106,6 +78,34 @@ int RunConvert(const std::vector<std::string>& args) {
   return 0;
 }
 
-const CliCommandRegistration kConvert("convert", kUsage, RunConvert);
+// The names --format takes: each save format's own, then the other spellings it accepts.
+std::vector<std::string> FormatChoices() {
+  std::vector<std::string> names;
+  for (const SaveFormat& f : SaveFormats()) names.push_back(f.name);
+  for (const char* alias : {"tif", "targa", "lbm", "ilbm"})
+    if (SaveFormatNamed(alias)) names.push_back(alias);
+  return names;
+}
+
+const CliCommand& ConvertCommand() {
+  static const CliCommand command{
+      .name = "convert",
+      .operands = "IN OUT",
+      .minOperands = 2,
+      .maxOperands = 2,
+      .summary = "convert an image file to another format, depth or compression",
+      .options = {{.name = "--format", .value = "FORMAT", .choices = FormatChoices(),
+                   .help = "format of OUT (default: from OUT's extension, else bmp)"},
+                  {.name = "--depth", .value = "BITS", .choices = {"1", "4", "8", "24"},
+                   .help = "bits per pixel of OUT (default: IN's, or the nearest OUT's format allows)"},
+                  {.name = "--compress", .help = "run-length encode a Targa or PCX OUT (a PCX is written plain without it)"}},
+      .notes = "IN is read as the program reads it, and OUT written as its Save command writes.\n"
+               "Exit status: 0 written, 1 failed, 2 usage error, 3 IN is a partial picture (OUT\n"
+               "is written with its missing rows black or colour 0).",
+      .run = RunConvert};
+  return command;
+}
+
+const CliCommandRegistration kConvert(ConvertCommand);
 
 }  // namespace

@@ -22,12 +22,8 @@ void PrintLog() {
   std::fputs(out.c_str(), stdout);
 }
 
-int RunInfo(const std::vector<std::string>& args) {
-  if (args.size() != 1) {
-    std::fprintf(stderr, "usage: kavelund-cli info FILE\n");
-    return 2;
-  }
-  CurrentFileName = args[0];
+int RunInfo(const CliArgs& args) {
+  CurrentFileName = args.operands[0];
   LoadResult result = LoadImagePixels(0);
   PrintLog();  // what was found before any failure is still worth showing
   ClearImage();
@@ -35,7 +31,21 @@ int RunInfo(const std::vector<std::string>& args) {
   return PicturePartial ? kExitPartialPicture : 0;
 }
 
-const CliCommandRegistration kInfo("info", "info FILE                 header line and diagnostics of an image file\n"
-                             "                            (exit 1: not read; exit 3: partial picture, the log says where)", RunInfo);
+const CliCommand& InfoCommand() {
+  static const CliCommand command{
+      .name = "info",
+      .operands = "FILE",
+      .minOperands = 1,
+      .maxOperands = 1,
+      .summary = "header line and diagnostics of an image file",
+      .notes = "Prints the file's name, its \"Format:\" line and what the reader noted, as the\n"
+               "program's Tech Info shows them.\n"
+               "Exit status: 0 read, 1 not read, 2 usage error, 3 a partial picture (the log says\n"
+               "where the reader stopped).",
+      .run = RunInfo};
+  return command;
+}
+
+const CliCommandRegistration kInfo(InfoCommand);
 
 }  // namespace

@@ -29,5 +29,6 @@ constexpr std::uint16_t SF_TARGA = 0x200;
 constexpr std::uint16_t SF_BMP = 0x400;
 constexpr std::uint16_t SF_PCX = 0x800;
 constexpr std::uint16_t SF_COMPRESS = 0x1000;
+constexpr std::uint16_t SF_PNG = 0x2000;  // beyond the original word: PNG through libpng
 constexpr std::uint16_t SF_DEPTH_MASK = 0x00F;
-constexpr std::uint16_t SF_FORMAT_MASK = 0xFF0;
+constexpr std::uint16_t SF_FORMAT_MASK = 0x2FF0;

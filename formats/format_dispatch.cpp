@@ -8,8 +8,10 @@
 #include "formats/gif/gif_reader.h"
 #include "formats/gif/gif_writer.h"
 #include "formats/iff/iff_format.h"
+#include "formats/jpeg/jpeg_format.h"
 #include "formats/libtiff/libtiff_format.h"
 #include "formats/pcx/pcx_format.h"
+#include "formats/png/png_format.h"
 #include "formats/targa/targa_format.h"
 #include "formats/tiff/tiff_reader.h"
 
@@ -40,9 +42,11 @@ const ImageReaderRow kReaders[] = {
     {"CE LBM IFF", IffReadInfo, [](WindowHandle, const std::string& name) { return IffReadDib(name); }},
     {"TGA", TgaReadInfo, [](WindowHandle, const std::string& name) { return TgaReadDib(name); }},
     {"TIF TIFF", TiffAnyReadInfo, TiffAnyReadDib},
+    {"PNG", PngReadInfo, [](WindowHandle, const std::string& name) { return PngReadDib(name); }},
+    {"JPG JPEG JPE JFIF", JpegReadInfo, [](WindowHandle, const std::string& name) { return JpegReadDib(name); }},
 };
 
-// Rows after the first are tried in this order: GIF, Targa, IFF, PCX, TIFF. The first row
+// Rows after the first are tried in this order: GIF, Targa, IFF, PCX, TIFF, PNG. The first row
 // (BMP, which also writes RLE 4 and RLE 8 by the block's compression) is the fallback.
 const ImageWriterRow kWriters[] = {
     {0, [](const std::string& name, MemHandle dib, std::uint16_t) { return BmpWrite(name, dib); }},
@@ -51,6 +55,7 @@ const ImageWriterRow kWriters[] = {
     {SF_IFF, IffWrite},
     {SF_PCX, PcxWrite},
     {SF_TIFF, [](const std::string& name, MemHandle dib, std::uint16_t) { return TiffWrite(name, dib); }},
+    {SF_PNG, PngWrite},
 };
 
 bool ExtensionListed(const char* list, const std::string& ext) {
@@ -86,6 +91,20 @@ const ImageReaderRow& FindImageReader(const std::string& fileName) {
     if (ExtensionListed(row.extensions, ext)) return row;
   }
   return kReaders[0];
+}
+
+std::string ImageFilePatterns() {
+  std::string patterns;
+  for (const ImageReaderRow& row : kReaders) {
+    for (const char* p = row.extensions; *p;) {
+      while (*p == ' ') ++p;
+      const char* end = p;
+      while (*end && *end != ' ') ++end;
+      if (end > p) patterns += (patterns.empty() ? "*." : "; *.") + std::string(p, end);
+      p = end;
+    }
+  }
+  return patterns;
 }
 
 const ImageWriterRow& FindImageWriter(std::uint16_t saveFlags) {

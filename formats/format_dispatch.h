@@ -33,5 +33,8 @@ std::string FileExtension(const std::string& fileName);
 // The reader for a file name (compared without regard to case); the BMP reader for every
 // extension no other row claims.
 const ImageReaderRow& FindImageReader(const std::string& fileName);
+// "*.BMP; *.DIB; ...": a pattern for every extension of the reader table, in table order, for
+// a file dialog that offers every file the program reads.
+std::string ImageFilePatterns();
 // The writer for SaveFlags: the first row (in table order) whose bit is set, else BMP.
 const ImageWriterRow& FindImageWriter(std::uint16_t saveFlags);

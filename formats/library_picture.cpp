@@ -6,9 +6,12 @@
 #include "platform/core/memory.h"
 #include "shell/messages.h"
 
-MemHandle MakeLibraryPictureHeader(std::uint32_t width, std::uint32_t height, std::span<const TableColour> table) {
+MemHandle MakeLibraryPictureHeader(std::uint32_t width, std::uint32_t height, std::span<const TableColour> table,
+                                   int packedBits) {
   if (width == 0 || height == 0 || width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || table.size() > 256) return 0;
-  const int bits = table.empty() ? 24 : 8;
+  if (packedBits != 0 && (table.empty() || (packedBits != 1 && packedBits != 4) || table.size() > (1u << packedBits)))
+    return 0;
+  const int bits = table.empty() ? 24 : packedBits ? packedBits : 8;
   const std::uint64_t sizeImage = DibRowStride(width, bits) * height;
   if (sizeImage > 0xFFFFFFFFu || sizeImage > MemLimit()) return 0;
   MemHandle header = MemAlloc(kInfoHeaderSize + 4 * table.size());

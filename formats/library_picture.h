@@ -13,8 +13,10 @@ struct TableColour {
 };
 
 // A new DibHeader of width x height pixels: 8 bits with the given table (1 to 256 entries)
-// or 24 bits (empty table). 0 when the rows could never be held or memory runs out.
-MemHandle MakeLibraryPictureHeader(std::uint32_t width, std::uint32_t height, std::span<const TableColour> table);
+// or 24 bits (empty table); packedBits 1 or 4 asks for that depth instead of 8 (the table
+// then has at most 2 or 16 entries). 0 when the rows could never be held or memory runs out.
+MemHandle MakeLibraryPictureHeader(std::uint32_t width, std::uint32_t height, std::span<const TableColour> table,
+                                   int packedBits = 0);
 
 // A new PackedDib with the header and table of `header` and zeroed rows; 0 on failure.
 MemHandle MakeLibraryPictureDib(MemHandle header);

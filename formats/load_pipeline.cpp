@@ -101,7 +101,7 @@ std::uint16_t CurrentSaveFlags() {
 }
 
 std::uint32_t SaveCompression(std::uint16_t saveFlags) {
-  if (saveFlags & (SF_TIFF | SF_GIF | SF_IFF | SF_TARGA | SF_PCX)) return BI_RGB;
+  if (saveFlags & (SF_TIFF | SF_GIF | SF_IFF | SF_TARGA | SF_PCX | SF_PNG)) return BI_RGB;
   std::uint32_t compression = BI_RGB;
   if (saveFlags & SF_BMP) compression = BI_RGB;
   if (saveFlags & SF_RLE4) compression = BI_RLE4;

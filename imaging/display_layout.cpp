@@ -12,7 +12,11 @@ std::string ImageWindowTitle(const std::string& path, const BitmapInfoHeader& he
   char size[64];
   std::snprintf(size, sizeof size, "%dx%dx%s", header.biWidth, header.biHeight,
                 ColorCountText(header.biBitCount));
-  return "Kavelund (" + name + " " + size + " " + (formatName ? formatName : "") + ")";
+  // Format names may carry blanks of their own (" BMP"): one space separates the parts.
+  std::string format = formatName ? formatName : "";
+  format.erase(0, format.find_first_not_of(' '));
+  format.erase(format.find_last_not_of(' ') + 1);
+  return "Kavelund (" + name + " " + size + " " + format + ")";
 }
 
 Rect SpanRect(Point anchor, Point other) {

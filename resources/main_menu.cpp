@@ -17,6 +17,11 @@ const MenuItemData kKavelundMenu[] = {
       {MENU_ITEM, CMD_CLEAR, "&Clear"},
       {MENU_ITEM, CMD_TECH_INFO, "&Tech Info"},
       {MENU_SEPARATOR},
+      // The recently opened files; the window names them and hides the unused ones.
+      {MENU_ITEM, CMD_RECENT_FILE + 0, "&1"},
+      {MENU_ITEM, CMD_RECENT_FILE + 1, "&2"},
+      {MENU_ITEM, CMD_RECENT_FILE + 2, "&3"},
+      {MENU_ITEM, CMD_RECENT_FILE + 3, "&4"},
       {MENU_ITEM, CMD_EXIT, "E&xit\tALT+F4  "},
     {MENU_END},
     {MENU_POPUP, 0, "&Edit"},
@@ -46,6 +51,10 @@ const MenuItemData kKavelundMenu[] = {
       {MENU_ITEM, CMD_PLAY_IMAGE, "&Play image CTRL+P"},
       {MENU_ITEM, CMD_SINGLE_STEP_PLAY, "S&ingle Step Play"},
       {MENU_ITEM, CMD_SET_PLAY_RATE, "S&et Play Rate"},
+      {MENU_SEPARATOR},
+      {MENU_ITEM, CMD_NEXT_IMAGE, "Ne&xt Image\tCTRL+PGDN"},
+      {MENU_ITEM, CMD_PREVIOUS_IMAGE, "Pre&vious Image\tCTRL+PGUP"},
+      {MENU_ITEM, CMD_FULL_SCREEN, "&Full Screen\tF11"},
     {MENU_END},
     {MENU_POPUP, 0, "&Options"},
       {MENU_ITEM, CMD_CHANGE_PALETTE, "&Change Palette"},
@@ -84,6 +93,18 @@ const AccelData kMain[] = {
     {'P', ACCEL_CONTROL, CMD_PLAY_IMAGE},
     // Shift+F1 enters context-help mode; as an accelerator it works wherever the focus is.
     {KEY_F1, ACCEL_SHIFT, CMD_CONTEXT_HELP_MODE},
+    // The keys desktop programs share, beside the ones above.
+    {'O', ACCEL_CONTROL, CMD_OPEN},
+    {'S', ACCEL_CONTROL, CMD_SAVE},
+    {'C', ACCEL_CONTROL, CMD_COPY},
+    {'X', ACCEL_CONTROL, CMD_CUT},
+    {'V', ACCEL_CONTROL, CMD_PASTE},
+    {'Z', ACCEL_CONTROL, CMD_UNDO},
+    {'Q', ACCEL_CONTROL, CMD_EXIT},
+    {KEY_DELETE, 0, CMD_DELETE},
+    {KEY_F1 + 10, 0, CMD_FULL_SCREEN},
+    {KEY_PAGEDOWN, ACCEL_CONTROL, CMD_NEXT_IMAGE},
+    {KEY_PAGEUP, ACCEL_CONTROL, CMD_PREVIOUS_IMAGE},
 };
 }  // namespace
 

@@ -8,11 +8,11 @@ PACKAGES=(
   libgtest-dev libgmock-dev
   fonts-dejavu-core
   xvfb xauth openbox xdotool xclip x11-utils
-  imagemagick netpbm libtiff-tools giflib-tools python3 python3-pil
+  imagemagick netpbm libtiff-tools giflib-tools libjpeg-turbo-progs python3 python3-pil
   time ccache
   libpng-dev libjpeg-dev libtiff-dev zlib1g-dev
   cups printer-driver-cups-pdf poppler-utils libcups2-dev
-  desktop-file-utils libxml2-utils
+  desktop-file-utils libxml2-utils shared-mime-info libglib2.0-bin
 )
 
 missing=()

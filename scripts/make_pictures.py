@@ -9,6 +9,11 @@ showicon.png   the program's icon, 32 x 32, 16 colours
 helpcursor.png the context-help cursor, 32 x 32, black and white with transparency
                (hot spot at the top-left pixel, the tip of the arrow)
 
+and the desktop's icons of the program into resources/desktop/icons/:
+
+hicolor/NxN/apps/kavelund.png  the icon in the hicolor theme's sizes, true colour with an
+               alpha channel (the same dusk landscape in a slide frame as showicon.png)
+
 The output is deterministic; the files are committed, so the script only needs to run again
 when the pictures change.
 """
@@ -18,6 +23,8 @@ import os
 from PIL import Image, ImageDraw, ImageFont
 
 OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "pictures")
+ICONS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources", "desktop", "icons")
+ICON_SIZES = (16, 24, 32, 48, 64, 128, 256)
 FONT_BOLD = "/usr/share/fonts/truetype/dejavu/DejaVuSerif-Bold.ttf"
 FONT_PLAIN = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"
 
@@ -101,6 +108,27 @@ def icon():
     small.save(os.path.join(OUT, "showicon.png"))
 
 
+def desktop_icons():
+    """The slide-framed landscape, drawn four times larger and reduced, with a soft shadow
+    so that it stands on light and dark panels alike."""
+    for size in ICON_SIZES:
+        big = size * 4
+        margin = big // 16
+        art = big - 2 * margin
+        pic = landscape(art, art)
+        d = ImageDraw.Draw(pic)
+        d.rectangle([0, 0, art - 1, art - 1], outline=(250, 245, 230), width=max(4, art // 13))
+        d.rectangle([0, 0, art - 1, art - 1], outline=(30, 30, 40), width=max(2, art // 43))
+        canvas = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+        shadow = Image.new("RGBA", (art, art), (0, 0, 0, 90))
+        canvas.paste(shadow, (margin + big // 40, margin + big // 40))
+        canvas.paste(pic.convert("RGBA"), (margin, margin))
+        icon = canvas.resize((size, size), Image.Resampling.LANCZOS)
+        folder = os.path.join(ICONS, "hicolor", "%dx%d" % (size, size), "apps")
+        os.makedirs(folder, exist_ok=True)
+        icon.save(os.path.join(folder, "kavelund.png"), optimize=True)
+
+
 def help_cursor():
     img = Image.new("RGBA", (32, 32), (0, 0, 0, 0))
     d = ImageDraw.Draw(img)
@@ -130,3 +158,4 @@ if __name__ == "__main__":
     about()
     icon()
     help_cursor()
+    desktop_icons()

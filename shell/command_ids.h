@@ -45,5 +45,13 @@ constexpr int CMD_RESTORE_PALETTE = 2001;
 constexpr int CMD_CATALOG_IMAGE = 3000;
 constexpr int CMD_BROWSE_CATALOG = 3010;
 
+// The desktop's usual viewer commands: full screen, the next and previous image of the
+// current image's folder, and the recently opened files (CMD_RECENT_FILE + 0..3).
+constexpr int CMD_FULL_SCREEN = 1060;
+constexpr int CMD_NEXT_IMAGE = 1061;
+constexpr int CMD_PREVIOUS_IMAGE = 1062;
+constexpr int CMD_RECENT_FILE = 1070;
+constexpr int kRecentFileCount = 4;
+
 // Command of the Shift+F1 accelerator: enters context-help mode.
 constexpr int CMD_CONTEXT_HELP_MODE = 1098;

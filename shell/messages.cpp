@@ -52,6 +52,10 @@ const MessagePresenter* SetMessagePresenter(const MessagePresenter* presenter) {
   return old;
 }
 
+void WarningBeep() {
+  if (gPresenter && gPresenter->beep) gPresenter->beep();
+}
+
 int ReportError(const char* format, ...) {
   va_list args;
   va_start(args, format);

@@ -89,7 +89,13 @@ struct MessagePresenter {
   void (*statusPump)(WindowHandle box) = nullptr;
   // Re-enables the owner and destroys the box.
   void (*closeStatus)(WindowHandle box) = nullptr;
+  // The warning sound.
+  void (*beep)() = nullptr;
 };
+
+// The warning sound, for work outside the window program's own code (catalogs, volumes);
+// nothing without a presenter.
+void WarningBeep();
 
 // Installs a presenter (nullptr: back to standard error). Returns the previous one.
 const MessagePresenter* SetMessagePresenter(const MessagePresenter* presenter);

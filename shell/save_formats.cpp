@@ -18,6 +18,7 @@ const SaveFormat kFormats[] = {
     {SF_TARGA, "tga", ".TGA", ".TGA", 0, true},
     {SF_BMP, "bmp", ".BMP", ".BMP", 0, false},
     {SF_PCX, "pcx", ".PCX", ".PCX", SF_DEPTH_24, true},
+    {SF_PNG, "png", ".PNG", ".PNG", 0, false},
 };
 
 bool Listed(const char* list, const std::string& ext) {

@@ -6,7 +6,7 @@
 #include <string>
 
 struct SaveFormat {
-  std::uint16_t bit;               // SF_RLE4 ... SF_PCX
+  std::uint16_t bit;               // SF_RLE4 ... SF_PCX, SF_PNG
   const char* name;                // short name for the command line: "bmp", "rle8" ...
   const char* extension;           // put on the name when the format is chosen: ".BMP"
   const char* recognised;          // extensions that choose it, blank-separated: ".IFF .LBM .CE"
@@ -14,7 +14,8 @@ struct SaveFormat {
   bool compressShown;              // the Compress box is offered
 };
 
-// The formats in the order of the dialog's table: RLE 4, RLE 8, TIFF, GIF, IFF, Targa, BMP, PCX.
+// The formats in the order of the dialog's table: RLE 4, RLE 8, TIFF, GIF, IFF, Targa, BMP, PCX,
+// then PNG (chosen by a name ending in ".PNG" where the dialog has no button for it).
 std::span<const SaveFormat> SaveFormats();
 // The format whose bit is set in the flags (the first in table order), or nullptr.
 const SaveFormat* SaveFormatOfFlags(std::uint16_t flags);

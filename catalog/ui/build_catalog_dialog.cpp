@@ -2,10 +2,10 @@
 
 #include <vector>
 
-#include "catalog/auto_catalog.h"
 #include "catalog/build_catalog.h"
 #include "catalog/catalog_registry.h"
 #include "catalog/ui/catalog_combo.h"
+#include "catalog/ui/catalog_image_dialog.h"
 #include "formats/load_pipeline.h"
 #include "platform/core/drives.h"
 #include "platform/ui/app.h"
@@ -19,8 +19,6 @@
 #include "shell/image_state.h"
 #include "shell/ui/command_actions.h"
 #include "shell/ui/window_state.h"
-
-int (*BuildCatalogueNewFile)(WindowHandle dialog, bool automatic) = nullptr;
 
 namespace {
 constexpr int kCatalogCombo = 3018;
@@ -108,9 +106,9 @@ int LoadStep(void* context) {
 int CatalogueStep(void* context) {
   auto* run = static_cast<BuildRun*>(context);
   ImageLoaded = 0;  // the image is shown by nobody while it is catalogued
-  if (BuildCatalogueNewFile) return BuildCatalogueNewFile(run->dialog, run->automatic);
-  if (!run->automatic) return 0;
-  return CatalogCurrentImageAutomatically(kAutoThumbnailFrame);
+  std::string path = CurrentFileName;
+  std::uint32_t mode = kCatalogCurrentImage | (run->automatic ? kCatalogAutomatic : 0);
+  return RunCatalogImage(run->dialog, "Catalog an Image", mode, path);
 }
 
 bool DoneStep(void* context, const std::string& name, BuildFileResult result, const std::string&) {

@@ -14,12 +14,6 @@ constexpr int IDC_BUILD_SELECT_ALL = 204;
 constexpr int IDC_BUILD_AUTO_UPDATE = 205;
 constexpr int IDC_BUILD_STOP_ON_ERROR = 206;
 
-// How a new file is catalogued once it is loaded (CurrentFileName): with the Catalog Image
-// dialog (automatic: OK as soon as its thumbnail is drawn). Nonzero to go on, 0 to stop the
-// build. Set at start-up; unset, new files are catalogued by the automatic cataloguer
-// (catalog/auto_catalog.h) and, without Auto Update, refused.
-extern int (*BuildCatalogueNewFile)(WindowHandle dialog, bool automatic);
-
 MsgResult BLDFNCATALOG(WindowHandle dialog, std::uint32_t message, WParam wparam, LParam lparam);
 
 // Runs the dialog with the pattern list (the current catalog's ExtensionList); 0 on Cancel.

@@ -185,8 +185,12 @@ void ViewSlideImage(WindowHandle slide) {
   CurrentFileName = name;
   if (InsertVolume(slide, label, directory, name) < 1) return;
   CurrentFileName = name;
+  // Owned by the main window, not by the slide: the slides are destroyed and made again
+  // (Display Main, Select Catalog from the View window's menu) while the View window is
+  // busy with that very command.
   CursorHandle previous = SetAppCursor(CURSOR_WAIT);
-  OpenViewWindow(slide);
+  WindowHandle main = GetParentWindow(slide);
+  OpenViewWindow(main ? main : slide);
   SetAppCursor(previous);
 }
 
@@ -350,9 +354,8 @@ void SlideViewResized(WindowHandle mainWindow) {
   OpenSlides(mainWindow, false);
 }
 
-void SlideViewScroll(WindowHandle mainWindow, int code, int thumbPosition) {
+void SlideViewScroll(WindowHandle, int code, int thumbPosition) {
   if (!SlideCount) return;
-  (void)mainWindow;
   switch (code) {
     case SCROLL_LINEUP: FillSlides(SlideTotal, -SlideColumns, false); break;
     case SCROLL_LINEDOWN: FillSlides(SlideTotal, SlideColumns, false); break;

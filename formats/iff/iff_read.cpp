@@ -20,6 +20,7 @@
 
 #include "formats/colour_sampling.h"
 #include "formats/iff/iff_format.h"
+#include "formats/partial_picture.h"
 #include "formats/iff/iff_ham.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
@@ -363,11 +364,14 @@ MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {
   bool trueColour = bi.biBitCount == 24;
   ColourSampler sampler = MakeColourSampler(trueColour ? 1024 : 0, true);
 
-  for (std::uint32_t r = 0; r < height && !source.exhausted(); ++r) {
+  std::uint32_t r = 0;
+  bool whole = true;  // every plane line of the rows read so far was complete
+  for (; r < height && whole && !source.exhausted(); ++r) {
     std::fill(components.begin(), components.end(), 0);
     for (int p = 0; p < rowPlanes; ++p) {
       std::size_t got = source.Fill(line.data(), line.size());
       if (p < planes && got) AddPlane(spread, line.data(), components.data() + (p / 8) * width, width, p % 8);
+      if (got < line.size()) whole = false;
     }
     std::uint8_t* row = pixels + std::size_t(height - 1 - r) * stride;
     if (planes == 24) {
@@ -388,6 +392,7 @@ MemHandle IffDibFromBytes(std::span<const std::uint8_t> file) {
     }
     if (!StatusProgress(r, height)) return 0;
   }
+  if (!whole || r < height) NotePartialPicture("IffReadDib", whole ? r : r - 1, height, "the file ends");
 
   if (trueColour) ReplaceCurrentPalette(sampler);
   return dib.release();

@@ -26,6 +26,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/partial_picture.h"
 #include "formats/pcx/pcx_format.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
@@ -330,14 +331,18 @@ MemHandle PcxDibFromBytes(std::span<const std::uint8_t> file) {
   PcxByteSource source{file.data(), kPcxHeaderSize, file.size(), h.encoding == 1};
   std::vector<std::uint8_t> line(h.bytesPerLine);
   std::uint32_t height = std::uint32_t(bi.biHeight);
-  for (std::uint32_t r = 0; r < height && !source.exhausted(); ++r) {
+  std::uint32_t r = 0;
+  bool whole = true;  // every plane line of the rows read so far was complete
+  for (; r < height && whole && !source.exhausted(); ++r) {
     std::uint8_t* row = bits + std::size_t(height - 1 - r) * stride;
     for (int p = 0; p < h.planes; ++p) {
       std::size_t got = source.Fill(line.data(), line.size());
       writer.Put(row, p, line.data(), got);
+      if (got < line.size()) whole = false;
     }
     StatusProgress(r, height);
   }
+  if (!whole || r < height) NotePartialPicture("PcxReadDib", whole ? r : r - 1, height, "the file ends");
   return dib.release();
 }
 

@@ -182,8 +182,10 @@ void FitWindow(WindowHandle window, const std::string& title, int width, int hei
 }  // namespace
 
 void FitWindowToImage(WindowHandle window) {
+  // The image as it is now: a Save may have converted CurrentDib to another depth while
+  // CurrentHeader keeps the format it was loaded in.
   BitmapInfoHeader h;
-  if (!DibInfo(CurrentHeader, &h)) return;
+  if (!DibInfo(CurrentDib ? CurrentDib : CurrentHeader, &h)) return;
   FitWindow(window, ImageWindowTitle(CurrentFileName, h, FormatName, CoverShown != 0),
             h.biWidth, h.biHeight);
 }

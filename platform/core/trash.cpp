@@ -10,6 +10,8 @@
 #include <ctime>
 #include <filesystem>
 
+#include "platform/core/file_uri.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -83,23 +85,6 @@ void SyncDirectory(const std::string& dir) {
   ::close(fd);
 }
 
-// A path as the info record stores it: bytes other than letters, digits, "-._~" and "/"
-// as %XX.
-std::string PercentEncode(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string out;
-  for (unsigned char c : path) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '.' ||
-        c == '_' || c == '~' || c == '/') {
-      out += static_cast<char>(c);
-    } else {
-      out += '%';
-      out += hex[c >> 4];
-      out += hex[c & 15];
-    }
-  }
-  return out;
-}
 
 // The n-th name tried for a file in the trash: the name itself, then "stem.2.ext", ...
 std::string TrashName(const std::string& name, int n) {
@@ -166,7 +151,7 @@ bool MoveFileToTrash(const std::string& path) {
   ::localtime_r(&now, &local);
   std::strftime(date, sizeof date, "%Y-%m-%dT%H:%M:%S", &local);
   const std::string record =
-      "[Trash Info]\nPath=" + PercentEncode(absolute.string()) + "\nDeletionDate=" + date + "\n";
+      "[Trash Info]\nPath=" + PercentEncodePath(absolute.string()) + "\nDeletionDate=" + date + "\n";
 
   const std::string name = absolute.filename().string();
   for (int n = 1; n < 10000; ++n) {

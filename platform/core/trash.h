@@ -1,5 +1,5 @@
-// The desktop's trash (freedesktop.org Trash specification): where a deleted file goes so
-// that a slip can be undone from the file manager.
+// The desktop's trash (the freedesktop.org Trash layout that file managers use): where a
+// deleted file goes so that a slip can be undone from the file manager.
 //
 // A file goes to the trash directory of the file system that holds it, so that trashing it
 // is a rename and never a copy:

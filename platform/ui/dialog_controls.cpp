@@ -94,9 +94,19 @@ QWidget* MakeWidget(WindowRecord* ctl, QWidget* parent, const ControlTemplate& t
       w->setSelectionMode((t.style & CTLS_MULTISEL) ? QAbstractItemView::MultiSelection
                                                     : QAbstractItemView::SingleSelection);
       w->setVerticalScrollBarPolicy((t.style & CTLS_VSCROLL) ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
-      QObject::connect(w, &QListWidget::currentRowChanged, w, [w, h](int) {
-        if (!w->quiet) NotifyDialog(h, NOTIFY_LIST_SELCHANGE);
-      });
+      // A single-selection list notifies once the new item is both current and selected. A
+      // click makes the item current before it selects it, the keyboard selects before
+      // making it current: either way exactly one of the two signals sees the finished
+      // selection. In a multiple-selection list every change the user makes is told (a click
+      // may select or deselect).
+      auto selectionChanged = [w, h]() {
+        if (w->quiet) return;
+        QListWidgetItem* it = w->currentItem();
+        if (w->selectionMode() == QAbstractItemView::MultiSelection || (it && it->isSelected()))
+          NotifyDialog(h, NOTIFY_LIST_SELCHANGE);
+      };
+      QObject::connect(w, &QListWidget::currentRowChanged, w, selectionChanged);
+      QObject::connect(w, &QListWidget::itemSelectionChanged, w, selectionChanged);
       QObject::connect(w, &QListWidget::itemDoubleClicked, w, [h](QListWidgetItem*) {
         NotifyDialog(h, NOTIFY_LIST_DBLCLK);
       });

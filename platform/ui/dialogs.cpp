@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEventLoop>
+#include <QAbstractButton>
 #include <QKeyEvent>
 #include <QPaintEvent>
 #include <QPointer>
@@ -32,6 +33,31 @@ WindowHandle PushButtonFocus(DialogWidget* d) {
       (rec->controlKind == CTL_PUSH || rec->controlKind == CTL_DEFPUSH))
     return rec->handle;
   return 0;
+}
+
+// A plain letter or digit pressed while the focus is not in a text field presses the visible,
+// enabled button whose mnemonic it is ("N" for "&NO"), as Alt with the letter does.
+bool PressMnemonicButton(DialogWidget* d, QKeyEvent* e) {
+  if (e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier)) return false;
+  const QString text = e->text();
+  if (text.size() != 1 || !text[0].isLetterOrNumber()) return false;
+  QWidget* f = QApplication::focusWidget();
+  if (f && (f->inherits("QLineEdit") || f->inherits("QPlainTextEdit") || f->inherits("QTextEdit") ||
+            f->inherits("QComboBox") || f->inherits("QAbstractItemView")))
+    return false;
+  for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) {
+    if (!b->isVisible() || !b->isEnabled()) continue;
+    const QString label = b->text();
+    int amp = label.indexOf(QLatin1Char('&'));
+    while (amp >= 0 && amp + 1 < label.size() && label[amp + 1] == QLatin1Char('&'))
+      amp = label.indexOf(QLatin1Char('&'), amp + 2);
+    if (amp >= 0 && amp + 1 < label.size() && label[amp + 1].toLower() == text[0].toLower()) {
+      b->setFocus(Qt::ShortcutFocusReason);
+      b->click();
+      return true;
+    }
+  }
+  return false;
 }
 
 WindowHandle DefaultButton(WindowRecord* dlg) {
@@ -172,6 +198,7 @@ void DialogWidget::keyPressEvent(QKeyEvent* e) {
       return;
     }
     default:
+      if (PressMnemonicButton(this, e)) return;
       QDialog::keyPressEvent(e);
   }
 }

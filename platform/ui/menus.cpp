@@ -274,6 +274,26 @@ std::string GetMenuItemText(MenuHandle menu, int idOrPosition, int how) {
   return it ? it->caption : std::string();
 }
 
+bool SetMenuItemText(MenuHandle menu, int idOrPosition, int how, const std::string& text) {
+  MenuItem* it = FindItem(menu, idOrPosition, how);
+  if (!it) return false;
+  it->caption = text;
+  if (it->action) it->action->setText(QtCaption(text));
+  return true;
+}
+
+bool ShowMenuItem(MenuHandle menu, int idOrPosition, int how, bool shown) {
+  MenuItem* it = FindItem(menu, idOrPosition, how);
+  if (!it || !it->action) return false;
+  it->action->setVisible(shown);
+  return true;
+}
+
+bool IsMenuItemShown(MenuHandle menu, int idOrPosition, int how) {
+  MenuItem* it = FindItem(menu, idOrPosition, how);
+  return it && it->action && it->action->isVisible();
+}
+
 int GetMenuItemId(MenuHandle menu, int position) {
   MenuItem* it = FindItem(menu, position, BY_POSITION);
   if (!it) return -1;

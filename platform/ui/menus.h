@@ -36,6 +36,10 @@ int EnableMenuItem(MenuHandle menu, int idOrPosition, int how, std::uint16_t sta
 std::uint16_t GetMenuItemState(MenuHandle menu, int idOrPosition, int how);  // ITEM_ bits
 // The caption as given in the data (with "&" and the tab part); "" when missing.
 std::string GetMenuItemText(MenuHandle menu, int idOrPosition, int how);
+// Changes an item's text ("&1 CAT.GIF"); shows or hides an item. False for no such item.
+bool SetMenuItemText(MenuHandle menu, int idOrPosition, int how, const std::string& text);
+bool ShowMenuItem(MenuHandle menu, int idOrPosition, int how, bool shown);
+bool IsMenuItemShown(MenuHandle menu, int idOrPosition, int how);
 // Command id at a position (0 for popups and separators, -1 when missing).
 int GetMenuItemId(MenuHandle menu, int position);
 

@@ -4,6 +4,9 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -180,10 +183,31 @@ bool PressKey(WindowHandle dialog, int id, int key, std::uint8_t modifiers) {
   return true;
 }
 
+namespace {
+// A left-button press and release (and, for a double click, the second press) on a list item,
+// as the mouse gives them.
+void ClickListRow(ListControl* l, int index, bool twice) {
+  l->scrollToItem(l->item(index));
+  QPoint at = l->visualItemRect(l->item(index)).center();
+  QWidget* port = l->viewport();
+  QPointF local(at), global(port->mapToGlobal(at));
+  auto send = [&](QEvent::Type type, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, local, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QApplication::sendEvent(port, &e);
+  };
+  send(QEvent::MouseButtonPress, Qt::LeftButton);
+  send(QEvent::MouseButtonRelease, Qt::NoButton);
+  if (twice) {
+    send(QEvent::MouseButtonDblClick, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, Qt::NoButton);
+  }
+}
+}  // namespace
+
 bool SelectListItem(WindowHandle dialog, int id, int index) {
   QWidget* w = ControlWidget(dialog, id);
   if (auto* l = dynamic_cast<ListControl*>(w)) {
-    if (index < 0 || index >= l->count()) return false;
+    if (index < 0 || index >= l->count() || !l->isEnabled()) return false;
     if (l->selectionMode() == QAbstractItemView::MultiSelection) {
       // A click on a multiple-selection list toggles the item and makes it current.
       l->quiet = true;
@@ -193,7 +217,7 @@ bool SelectListItem(WindowHandle dialog, int id, int index) {
       emit l->currentRowChanged(index);
       return true;
     }
-    l->setCurrentRow(index);  // notifies as a user selection does
+    ClickListRow(l, index, false);  // as the user clicks it
     return true;
   }
   if (auto* c = dynamic_cast<ComboControl*>(w)) {
@@ -207,9 +231,8 @@ bool SelectListItem(WindowHandle dialog, int id, int index) {
 
 bool DoubleClickListItem(WindowHandle dialog, int id, int index) {
   auto* l = dynamic_cast<ListControl*>(ControlWidget(dialog, id));
-  if (!l || index < 0 || index >= l->count()) return false;
-  l->setCurrentRow(index);
-  emit l->itemDoubleClicked(l->item(index));
+  if (!l || index < 0 || index >= l->count() || !l->isEnabled()) return false;
+  ClickListRow(l, index, true);
   return true;
 }
 
@@ -333,6 +356,20 @@ std::vector<std::string> DialogLayoutFaults(WindowHandle dialog) {
     }
   }
   return faults;
+}
+
+bool DropFileOnWindow(WindowHandle window, const std::string& path) {
+  WindowRecord* rec = FindRecord(window);
+  if (!rec || !rec->widget || !rec->widget->isWindow()) return false;
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(QString::fromStdString(path))});
+  QPointF at(rec->widget->width() / 2.0, rec->widget->height() / 2.0);
+  QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(rec->widget, &enter);
+  if (!enter.isAccepted()) return false;
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(rec->widget, &drop);
+  return drop.isAccepted();
 }
 
 void SetClipboardDataForTest(const std::string& mimeType, const std::vector<std::uint8_t>& bytes) {

@@ -68,6 +68,8 @@ void SetTestAccelerators(WindowHandle window, std::uint32_t accelerators);
 // Opens the window's menu at item `id`, highlights it and presses F1 there.
 bool PressHelpKeyInMenu(WindowHandle window, int id);
 bool ClickWindow(WindowHandle window, int x, int y, bool right = false, bool dbl = false);
+// Drops a file on a top-level window as a file manager's drag does (a local file URL).
+bool DropFileOnWindow(WindowHandle window, const std::string& path);
 // The next popup menu (TrackPopupMenuAt) is not shown: item `id` is chosen at once (its
 // command is sent when the item is enabled), or the menu is dismissed when id is 0. Without
 // a queued choice, a popup under the test driver is dismissed at once.

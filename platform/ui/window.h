@@ -123,6 +123,9 @@ constexpr int SHOW_SHOW = 5;        // show in its current state
 bool ShowAppWindow(WindowHandle window, int showCommand);
 bool IsWindowShown(WindowHandle window);   // the window itself is set visible
 bool IsWindowMaximized(WindowHandle window);
+// Full screen (no frame, the whole screen) on and off for a top-level window.
+bool SetWindowFullScreen(WindowHandle window, bool on);
+bool IsWindowFullScreen(WindowHandle window);
 bool IsWindowMinimized(WindowHandle window);
 // Enables or disables input (mouse, keys, menu) to the window and its children; returns
 // whether it was disabled before.

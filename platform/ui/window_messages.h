@@ -89,6 +89,9 @@ constexpr std::uint32_t MSG_MOUSELAST = MSG_RBUTTONDBLCLK;
 // (MSG_QUERYNEWPALETTE) and never otherwise, but procedures handle them as usual.
 constexpr std::uint32_t MSG_QUERYNEWPALETTE = 0x030F;
 constexpr std::uint32_t MSG_PALETTECHANGED = 0x0311;
+// A file was dropped on a top-level window: lparam is a const std::string* with its path (the
+// first local file of the drop). The default procedure ignores it.
+constexpr std::uint32_t MSG_DROPFILES = 0x0233;
 // First number free for class-specific messages (meter, spin, and the control messages of
 // platform/ui/controls.h).
 constexpr std::uint32_t MSG_USER = 0x0400;

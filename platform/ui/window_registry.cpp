@@ -440,6 +440,19 @@ bool IsWindowShown(WindowHandle window) {
   return rec && rec->widget && !rec->widget->isHidden();
 }
 
+bool SetWindowFullScreen(WindowHandle window, bool on) {
+  WindowRecord* rec = FindRecord(window);
+  if (!rec || !rec->widget || !rec->widget->isWindow()) return false;
+  if (on) rec->widget->showFullScreen();
+  else rec->widget->showNormal();
+  return true;
+}
+
+bool IsWindowFullScreen(WindowHandle window) {
+  WindowRecord* rec = FindRecord(window);
+  return rec && rec->widget && rec->widget->isWindow() && rec->widget->isFullScreen();
+}
+
 bool IsWindowMaximized(WindowHandle window) {
   WindowRecord* rec = FindRecord(window);
   return rec && rec->widget && rec->widget->isWindow() && rec->widget->isMaximized();

@@ -2,6 +2,10 @@
 // and translation of Qt input into window messages.
 #include "platform/ui/window_widgets.h"
 
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QMenuBar>
@@ -212,7 +216,30 @@ Rect OuterRectForClient(WindowHandle window, int clientWidth, int clientHeight) 
 
 // ---- FrameWidget ------------------------------------------------------------------------------
 FrameWidget::FrameWidget(WindowHandle handle, QWidget* parent, bool topLevel)
-    : QWidget(parent, topLevel ? Qt::Window : Qt::Widget), handle_(handle) {}
+    : QWidget(parent, topLevel ? Qt::Window : Qt::Widget), handle_(handle) {
+  setAcceptDrops(topLevel);
+}
+
+namespace {
+// The first local file a drag carries; "" when it carries none.
+std::string DroppedFile(const QMimeData* data) {
+  if (!data || !data->hasUrls()) return {};
+  for (const QUrl& url : data->urls())
+    if (url.isLocalFile()) return url.toLocalFile().toStdString();
+  return {};
+}
+}  // namespace
+
+void FrameWidget::dragEnterEvent(QDragEnterEvent* e) {
+  if (!DroppedFile(e->mimeData()).empty()) e->acceptProposedAction();
+}
+
+void FrameWidget::dropEvent(QDropEvent* e) {
+  std::string path = DroppedFile(e->mimeData());
+  if (path.empty() || !FindRecord(handle_)) return;
+  e->acceptProposedAction();
+  SendWindowMessage(handle_, MSG_DROPFILES, 0, reinterpret_cast<LParam>(&path));
+}
 
 void FrameWidget::closeEvent(QCloseEvent* e) {
   // The procedure decides (MSG_SYSCOMMAND SC_CLOSE -> MSG_CLOSE -> destroy).

@@ -16,11 +16,11 @@ void MoveCopyFile(WindowHandle owner, std::string& path);
 // forgets the file's location in its record.
 void DeleteCurrentFile(WindowHandle owner);
 
-// The Move/Copy command's lparam: 0 for CurrentFileName, or the caller's path as a text (its
-// c_str()). Senders make it with this call, which also notes the buffer: the command takes
-// an lparam as a path only when it is the text of the buffer noted last, so any other value
-// (an accelerator's notification code) means CurrentFileName and is never followed as a
-// pointer. After a move the noted buffer names the file at its new place.
+// The Move/Copy command's lparam: 0 for CurrentFileName, or the caller's path as a text (the
+// c_str() of its buffer). Senders make it with this call, which also notes the buffer: the
+// command takes an lparam as a path only when it is the text of the buffer noted last, so any
+// other value (an accelerator's notification code) means CurrentFileName and is never
+// followed as a pointer. After a move the noted buffer names the file at its new place.
 LParam MoveCopyPathParam(std::string& path);
 
 // The command actions (CMD_MOVE_COPY, CMD_DELETE).

@@ -158,7 +158,7 @@ void OkCommand(WindowHandle dialog) {
       Beep();
       return;
     case OkAction::AskOverwrite:
-      if (ErrMsgHelp(dialog, 5010, MB_SHOW_CANCEL, HelpFilePath.c_str(), MsgText(), "Overwrite existing file?") ==
+      if (ErrMsgHelp(dialog, 5010, MB_SHOW_CANCEL, HelpFilePath.c_str(), "Kavelund - Warning", "Overwrite existing file?") ==
           IDOK_RESULT)
         Finish(dialog, 1, out.path);
       return;

@@ -12,11 +12,15 @@
 #include "platform/ui/window.h"
 #include "shell/command_ids.h"
 #include "shell/help_topics.h"
+#include "shell/image_neighbours.h"
+#include "shell/path_names.h"
+#include "shell/recent_files.h"
 #include "shell/image_state.h"
 #include "shell/menu_rules.h"
 #include "shell/messages.h"
 #include "shell/save_query.h"
 #include "shell/ui/command_actions.h"
+#include "shell/ui/file_dialog.h"
 #include "shell/ui/message_dialogs.h"
 #include "shell/ui/window_state.h"
 
@@ -70,7 +74,42 @@ int OpenCommand(WindowHandle window) {
   InvalidateWindowRect(window, nullptr, true);
   bool loaded = false;
   ShowWithWaitCursor(window, Hooks.loadImageFile, &loaded);
+  if (loaded) RememberRecentFile(CurrentFileName);
   return 1;
+}
+
+// Shows the image of a path that came without the file dialog (a drop, the next or previous
+// image, a recent file) as Open shows a chosen one; it joins the recent files when it loads
+// and leaves them when it cannot be opened.
+void ShowImageFile(WindowHandle window, const std::string& path) {
+  if (path.empty() || !Hooks.loadImageFile) return;
+  CloseSlides();
+  if (!QuerySaveChanges(window)) return;
+  CurrentFileName = path;
+  CoverShown = 0;
+  InvalidateWindowRect(window, nullptr, true);
+  bool loaded = false;
+  ShowWithWaitCursor(window, Hooks.loadImageFile, &loaded);
+  if (loaded) RememberRecentFile(path);
+  else ForgetRecentFile(path);
+}
+
+// The next (step 1) or previous (step -1) image of the current image's folder; a beep at
+// either end.
+void NeighbourCommand(WindowHandle window, int step) {
+  std::string next = ImageLoaded ? NeighbourImage(CurrentFileName, ImagePatterns(), step) : std::string();
+  if (next.empty()) {
+    Beep();
+    return;
+  }
+  ShowImageFile(window, next);
+}
+
+// "&1 NAME" for a recent file (an "&" in the name shows as itself).
+std::string RecentItemText(int index, const std::string& path) {
+  std::string name;
+  for (char c : FileNamePart(path)) name += c == '&' ? std::string("&&") : std::string(1, c);
+  return "&" + std::to_string(index + 1) + " " + name;
 }
 
 int BrowseCommand(WindowHandle window) {
@@ -145,6 +184,12 @@ void InitMenu(WindowHandle window, MenuHandle menu) {
   state.workAvailable = CommandWorkAvailable;
   for (const MenuItemState& e : MenuEnableStates(state))
     EnableMenuItem(menu, e.id, BY_COMMAND, e.enabled ? 0 : ITEM_GRAYED);
+  const std::vector<std::string> recent = RecentFiles();
+  for (int i = 0; i < kRecentFileCount; ++i) {
+    const bool listed = i < static_cast<int>(recent.size());
+    if (listed) SetMenuItemText(menu, CMD_RECENT_FILE + i, BY_COMMAND, RecentItemText(i, recent[std::size_t(i)]));
+    ShowMenuItem(menu, CMD_RECENT_FILE + i, BY_COMMAND, listed);
+  }
   bool top = TopLevelMenuEnabled(state);
   for (int i = 0, n = GetMenuItemCount(menu); i < n; ++i)
     EnableMenuItem(menu, i, BY_POSITION, top ? 0 : ITEM_GRAYED);
@@ -325,8 +370,21 @@ int DispatchCommand(WindowHandle window, int command, LParam lparam) {
     case CMD_ABOUT:
       ShowAboutBox(window);
       return 1;
+    case CMD_FULL_SCREEN:
+      SetWindowFullScreen(window, !IsWindowFullScreen(window));
+      return 1;
+    case CMD_NEXT_IMAGE:
+    case CMD_PREVIOUS_IMAGE:
+      NeighbourCommand(window, command == CMD_NEXT_IMAGE ? 1 : -1);
+      return 1;
     default:
       break;
+  }
+  if (command >= CMD_RECENT_FILE && command < CMD_RECENT_FILE + kRecentFileCount) {
+    const std::vector<std::string> recent = RecentFiles();
+    const std::size_t index = std::size_t(command - CMD_RECENT_FILE);
+    if (index < recent.size()) ShowImageFile(window, recent[index]);
+    return 1;
   }
   if (CommandAction action = FindCommandAction(command)) return action(window, lparam);
   return 1;
@@ -342,6 +400,7 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
       if (!PaletteWork) PaletteWork = MemAlloc(1032);
       if (!CurrentFileName.empty()) {
         if (!Hooks.loadImageFile || !Hooks.loadImageFile(window)) CurrentFileName.clear();
+        else RememberRecentFile(CurrentFileName);
       }
       if (CurrentFileName.empty()) {
         if (!CoverBitmap) CoverBitmap = LoadPictureBitmap("ZULCOVER");
@@ -468,6 +527,10 @@ MsgResult WNDPROC(WindowHandle window, std::uint32_t message, WParam wparam, LPa
 
     case MSG_COMMAND:
       return DispatchCommand(window, static_cast<int>(wparam), lparam);
+    case MSG_DROPFILES:
+      // A file dropped on the window opens as if chosen with Open.
+      if (lparam && !HelpMode && !ViewWindow) ShowImageFile(window, *reinterpret_cast<const std::string*>(lparam));
+      return 0;
 
     default:
       return DefaultWindowProc(window, message, wparam, lparam);

@@ -1,4 +1,5 @@
 // Connects the message routines of shell/messages.h to the window program's dialogs.
+#include "platform/ui/app.h"
 #include "platform/ui/message_box.h"
 #include "shell/messages.h"
 #include "shell/ui/err_msg_help_box.h"
@@ -21,6 +22,7 @@ const MessagePresenter kPresenter = [] {
   p.statusSetText = StatusBoxSetText;
   p.statusPump = StatusBoxPump;
   p.closeStatus = DestroyStatusBox;
+  p.beep = Beep;
   return p;
 }();
 }  // namespace

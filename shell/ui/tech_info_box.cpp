@@ -15,6 +15,12 @@ std::map<WindowHandle, WindowProc> gPreviousProcs;
 MsgResult EDITSUBCLASSPROC(WindowHandle edit, std::uint32_t msg, WParam wparam, LParam lparam) {
   auto it = gPreviousProcs.find(edit);
   WindowProc previous = it == gPreviousProcs.end() ? nullptr : it->second;
+  if (msg == MSG_CHAR && wparam == 13) {
+    // Nothing can be typed here, so Enter means what it means elsewhere in a dialog: OK.
+    WindowHandle dialog = GetParentWindow(edit);
+    SendWindowMessage(dialog, MSG_COMMAND, ID_OK, PackCommand(NOTIFY_CLICKED, GetDialogItem(dialog, ID_OK)));
+    return 0;
+  }
   if (msg == MSG_CHAR) {
     Beep();
     return 0;

@@ -59,14 +59,13 @@ void PaletteChanged(WindowHandle window, WindowHandle changer) {
   ReleaseWindowDc(window, dc);
 }
 
-void CloseRequested(WindowHandle window) {
+void CloseRequested() {
   if (MainWindow) SetFocusWindow(MainWindow);
   if (ImageLoaded && ViewDiscardOnClose) ClearImage();
-  (void)window;
 }
 
 // Commands the View window carries out before DispatchCommand sees them.
-void OwnCommand(WindowHandle window, int command) {
+void OwnCommand(int command) {
   switch (command) {
     case CMD_CLEAR:
       if (ViewWindow) PostWindowMessage(ViewWindow, MSG_SYSCOMMAND, SC_CLOSE, 1);
@@ -86,7 +85,6 @@ void OwnCommand(WindowHandle window, int command) {
     default:
       break;
   }
-  (void)window;
 }
 }  // namespace
 
@@ -160,10 +158,10 @@ MsgResult VIEWWNDPROC(WindowHandle window, std::uint32_t message, WParam wparam,
       if (Hooks.gifPlaybackInput) Hooks.gifPlaybackInput(window, message, wparam);
       return 0;
     case MSG_SYSCOMMAND:
-      if (wparam == SC_CLOSE) CloseRequested(window);
+      if (wparam == SC_CLOSE) CloseRequested();
       return DefaultWindowProc(window, message, wparam, lparam);
     case MSG_COMMAND:
-      if (!HelpMode) OwnCommand(window, static_cast<int>(wparam));
+      if (!HelpMode) OwnCommand(static_cast<int>(wparam));
       return DispatchCommand(window, static_cast<int>(wparam), lparam);
     default:
       return DefaultWindowProc(window, message, wparam, lparam);

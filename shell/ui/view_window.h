@@ -14,7 +14,7 @@ extern int ViewDiscardOnClose;
 // Registers the class "View" (once; later calls do nothing). False when it cannot be.
 bool RegisterViewWindowClass();
 
-// Creates the View window owned by `owner` (a slide), half the screen's width and height,
+// Creates the View window owned by `owner` (the main window), half the screen's width and height,
 // hidden, and loads CurrentFileName into it (the load shows and sizes it). When the load
 // fails the window gets the Clear command. Returns the window, 0 when none could be made.
 WindowHandle OpenViewWindow(WindowHandle owner);

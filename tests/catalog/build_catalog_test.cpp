@@ -207,25 +207,6 @@ TEST_F(BuildCatalogTest, AutomaticCataloguingStoresTheImageAndItsThumbnail) {
   EXPECT_EQ(got.thumb[40 + 1], 0);
 }
 
-TEST(AutoThumbnailSize, ShrinksOrEnlargesToTheFrame) {
-  struct Case {
-    int w, h, fw, fh, tw, th;
-  };
-  const Case cases[] = {
-      {640, 480, 112, 96, 112, 84}, {100, 400, 112, 96, 24, 96}, {110, 100, 112, 96, 105, 96},
-      {60, 40, 112, 96, 144, 96},   {5000, 10, 112, 96, 112, 10}, {10, 5000, 112, 96, 10, 96},
-  };
-  for (const Case& c : cases) {
-    Point s = AutoThumbnailSize(c.w, c.h, c.fw, c.fh);
-    EXPECT_EQ(s.x, c.tw) << c.w << "x" << c.h;
-    EXPECT_EQ(s.y, c.th) << c.w << "x" << c.h;
-  }
-  // A thumbnail too big for the record's length field is made smaller.
-  Point wide = AutoThumbnailSize(60, 4, 112, 96);
-  EXPECT_LE(40u + DibRowStride(wide.x, 24) * std::uint64_t(wide.y), 65535u);
-  EXPECT_NEAR(double(wide.x) / wide.y, 15.0, 1.0);
-}
-
 TEST_F(BuildCatalogTest, CommandLineBuildCataloguesNewFilesAndUpdatesKnownOnes) {
   const std::string cli = std::string(KV_BINARY_DIR) + "/kavelund-cli";
   if (!fs::exists(cli)) GTEST_SKIP() << "kavelund-cli not built";

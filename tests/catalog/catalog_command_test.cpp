@@ -30,6 +30,17 @@ std::pair<std::string, int> Cli(const std::string& args) {
   return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
 }
 
+// Output and exit code of a shell command.
+std::pair<std::string, int> Shell(const std::string& command) {
+  std::string out;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (!p) return {"", -1};
+  char buf[4096];
+  for (std::size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+  int status = pclose(p);
+  return {out, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
 class CatalogCommandTest : public CatalogTest {
  protected:
   void SetUp() override {
@@ -130,6 +141,58 @@ TEST_F(CatalogCommandTest, UncatalogCheckAndRebuild) {
   std::size_t records = 0;
   for (char c : Cli("--file " + dataPath_ + " records").first) records += c == '\n';
   EXPECT_EQ(records, 1u);
+}
+
+// Export, read back by Python's json and csv modules: every record with every field, the
+// catalog's Latin-1 text as UTF-8, separators, quotes and line breaks kept, and in JSON the
+// thumbnail's bytes.
+TEST_F(CatalogCommandTest, ExportRoundTrip) {
+  TestRecord odd{.name = "Odd.pcx", .title = "Say \"cheese\", please", .keywords = "A;B C",
+                 .description = "line one\nline two\twith caf\xe9", .width = 7, .height = 9, .bits = 1, .format = "PCX",
+                 .primaryPath = "/photos/x,y", .primaryVolume = "DISK 1", .size = "1234", .date = "12-31-1999",
+                 .time = "23:59:58"};
+  ASSERT_EQ(PutRecord(odd), 1);
+  CloseCatalogFiles(0, 1);
+  const std::string dir = MakeTempDir("export");
+  auto [json, rc] = Cli("--catalog Holidays export --json >" + ShellQuote(dir + "/e.json"));
+  EXPECT_EQ(rc, 0) << json;
+  auto [csv, rc2] = Cli("--catalog Holidays export --csv >" + ShellQuote(dir + "/e.csv"));
+  EXPECT_EQ(rc2, 0) << csv;
+  const std::string script =
+      "import base64, csv, json, sys\n"
+      "records = json.load(open(sys.argv[1], encoding='utf-8'))\n"
+      "rows = list(csv.DictReader(open(sys.argv[2], encoding='utf-8', newline='')))\n"
+      "assert len(rows) == len(records), (rows, records)\n"
+      "for r, c in zip(records, rows):\n"
+      "  thumb = base64.b64decode(r.pop('thumbnail'))\n"
+      "  assert len(thumb) == r['thumbnail_bytes']\n"
+      "  assert {k: str(v) for k, v in r.items()} == c, (r, c)\n"
+      "  print(ascii(list(r.values())), thumb[:8].hex())\n";
+  auto [out, status] = Shell(PillowPython() + " -c " + ShellQuote(script) + " " + ShellQuote(dir + "/e.json") + " " +
+                             ShellQuote(dir + "/e.csv"));
+  EXPECT_EQ(status, 0) << out;
+  EXPECT_EQ(out,
+            "['Beach.gif', 'At the beach', 'SEA SAND', 'GIF89a', 800, 600, 8, '', '07-04-1992', '', '', '', 'PICS', "
+            "'BACKUP1', 'Sunny', 56] 2800000020000000\n"
+            "['Hill.bmp', '', 'GRASS', 'BMP', 100, 80, 4, '', '', '', '', '', '', '', '', 0] \n"
+            "['Odd.pcx', 'Say \"cheese\", please', 'A;B C', 'PCX', 7, 9, 1, '1234', '12-31-1999', '23:59:58', "
+            "'/photos/x,y', 'DISK 1', '', '', 'line one\\nline two\\twith caf\\xe9', 0] \n");
+  std::filesystem::remove_all(dir);
+}
+
+// One search over every registered catalog, each hit after its catalog's title.
+TEST_F(CatalogCommandTest, SearchAllCatalogs) {
+  std::string holidays = dataPath_;
+  SetCatalogPaths(dir_ + "/Other.cat");
+  ASSERT_EQ(PutRecord(TestRecord{.name = "Sea.tga", .keywords = "SEA", .width = 5, .height = 5, .format = "TGA"}), 1);
+  CloseCatalogFiles(0, 1);
+  SetCatalogPaths(holidays);
+  auto [out, rc] = Cli("search --all-catalogs --keywords SEA");
+  EXPECT_EQ(rc, 0) << out;
+  EXPECT_EQ(out, "Default\tSEA.TGA\nHolidays\tBEACH.GIF\n");
+  auto [none, rc2] = Cli("search --all-catalogs --keywords NOTHING");
+  EXPECT_EQ(rc2, 0);
+  EXPECT_EQ(none, "");
 }
 
 }  // namespace

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "catalog/catalog_files.h"
 #include "catalog/catalog_registry.h"
+#include "platform/core/drawing_hooks.h"
 #include "shell/messages.h"
 #include "tests/catalog/catalog_fixture.h"
 
@@ -42,6 +45,41 @@ TEST_F(CatalogTest, RebuildIndexAsksFirst) {
   EXPECT_EQ(IndexBytes().size(), 2u * 32);
   EXPECT_TRUE(Holds("A.BMP", a));
   EXPECT_TRUE(Holds("B.BMP", b));
+}
+
+// A catalog that cannot be opened: the wait cursor is up while it is tried, a beep comes
+// before the message, and nothing changes.
+std::vector<std::string> gEvents;
+CursorHandle ShowWait() {
+  gEvents.push_back("wait");
+  return 7;
+}
+void Restore(CursorHandle c) { gEvents.push_back("restore " + std::to_string(c)); }
+void BeepEvent() { gEvents.push_back("beep"); }
+void ErrorEvent(const std::string& text) { gEvents.push_back("error " + text); }
+
+TEST(RebuildIndexFailure, WaitCursorAndBeepBeforeCannotOpenCatalog) {
+  const std::string oldPath = CatalogPath, oldIndex = IndexPath;
+  CloseCatalogFiles(0, 1);
+  CatalogPath = "/nonexistent-kavelund/none.CAT";
+  IndexPath = "/nonexistent-kavelund/none.CIX";
+  MessagePresenter p;
+  p.beep = BeepEvent;
+  p.reportError = ErrorEvent;
+  const MessagePresenter* old = SetMessagePresenter(&p);
+  SetWaitCursorHooks(ShowWait, Restore);
+  gEvents.clear();
+  EXPECT_EQ(RebuildCatalogFiles(), 0);
+  SetWaitCursorHooks(nullptr, nullptr);
+  SetMessagePresenter(old);
+  CatalogPath = oldPath;
+  IndexPath = oldIndex;
+  ASSERT_GE(gEvents.size(), 4u);
+  EXPECT_EQ(gEvents.front(), "wait");
+  EXPECT_EQ(gEvents.back(), "restore 7");
+  auto told = std::find(gEvents.begin(), gEvents.end(), "error Cannot Open Catalog");
+  ASSERT_NE(told, gEvents.end());
+  EXPECT_EQ(*(told - 1), "beep");
 }
 
 }  // namespace

@@ -20,6 +20,8 @@ namespace fs = std::filesystem;
 // Answers ErrMsgHelp questions from a script and records them.
 std::vector<ErrMsgHelpRequest> gAsked;
 std::vector<int> gAnswers;
+int gBeeps = 0;
+void CountBeep() { ++gBeeps; }
 int ScriptedAnswer(const ErrMsgHelpRequest& r) {
   gAsked.push_back(r);
   if (gAnswers.empty()) return IDCANCEL_RESULT;
@@ -37,6 +39,7 @@ class VolumesTest : public ::testing::Test {
     if (old) old_ = old;
     setenv("KAVELUND_INI", (dir_ + "/win.ini").c_str(), 1);
     presenter_.errMsgHelp = ScriptedAnswer;
+    presenter_.beep = CountBeep;
     previous_ = SetMessagePresenter(&presenter_);
     gAsked.clear();
     gAnswers.clear();
@@ -79,8 +82,11 @@ TEST_F(VolumesTest, FixedDiskNeverAsks) {
   EXPECT_TRUE(gAsked.empty());
   EXPECT_EQ(d, dir_ + "/fixed/b.gif");
   EXPECT_EQ(n, dir_ + "/fixed/b.gif");
+  // A file that cannot be opened: a beep, and 0.
+  int beeps = gBeeps;
   std::string d2 = dir_ + "/fixed", missing = "none.gif";
   EXPECT_EQ(InsertVolume(0, "", d2, missing), 0);
+  EXPECT_EQ(gBeeps, beeps + 1);
 }
 
 TEST_F(VolumesTest, RemovableVolumeIsAskedForAndFoundByLabel) {

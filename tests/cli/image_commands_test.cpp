@@ -108,6 +108,42 @@ TEST_F(ImageCommands, ConvertWritesWhatWasAskedFor) {
   }
 }
 
+// PNG out (by extension or by name) and PNG and JPEG in, through the same reader and writer
+// tables as every other format.
+TEST_F(ImageCommands, ConvertWritesAndReadsPngAndReadsJpeg) {
+  if (!ToolAvailable(ImageMagickConvert())) GTEST_SKIP() << "ImageMagick missing";
+  RgbImage original;
+  ASSERT_TRUE(DecodeWithImageMagick(src_, original));
+  for (const char* args : {"", "--format png"}) {
+    std::string out = dir_ + (*args ? "/p.img" : "/p.png");
+    CliRun r = Cli(dir_, "convert " + ShellQuote(src_) + " " + ShellQuote(out) + " " + args);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::vector<std::uint8_t> file;
+    ASSERT_TRUE(ReadWholeFile(out, file));
+    ASSERT_GT(file.size(), 8u);
+    EXPECT_EQ(std::string(file.begin() + 1, file.begin() + 4), "PNG");
+    RgbImage back;
+    ASSERT_TRUE(DecodeWithImageMagick(out, back));
+    EXPECT_EQ(FirstDifference(original, back), "");
+  }
+  // Back from PNG to BMP, and the log names the format.
+  CliRun r = Cli(dir_, "convert " + ShellQuote(dir_ + "/p.png") + " " + ShellQuote(dir_ + "/back.bmp"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  RgbImage back;
+  ASSERT_TRUE(DecodeWithImageMagick(dir_ + "/back.bmp", back));
+  EXPECT_EQ(FirstDifference(original, back), "");
+  r = Cli(dir_, "info " + ShellQuote(dir_ + "/p.png"));
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.out.find("Format: 6x3x16 PNG"), std::string::npos) << r.out;
+
+  const std::string jpeg = std::string(KV_CORPUS_DIR) + "/libjpeg-turbo/testimages/testorig.jpg";
+  if (!std::filesystem::exists(jpeg)) return;
+  r = Cli(dir_, "convert " + ShellQuote(jpeg) + " " + ShellQuote(dir_ + "/j.tga"));
+  EXPECT_EQ(r.status, 0) << r.err;
+  r = Cli(dir_, "info " + ShellQuote(jpeg));
+  EXPECT_NE(r.out.find("Format: 227x149x>256 JPEG"), std::string::npos) << r.out;
+}
+
 // A file cut short gives a partial picture: info and convert say so with exit code 3 (convert
 // still writes what was read), and the log says where the picture ends.
 TEST_F(ImageCommands, PartialPictureHasItsOwnExitCode) {
@@ -129,21 +165,27 @@ TEST_F(ImageCommands, PartialPictureHasItsOwnExitCode) {
   EXPECT_EQ(Cli(dir_, "info " + ShellQuote(src_)).status, 0);
 }
 
+// Mistakes in the command line are usage errors (exit 2) naming what is allowed; failures
+// of the work itself exit 1.
 TEST_F(ImageCommands, ConvertFailsClearly) {
-  struct Case { std::string args; const char* says; };
+  struct Case { std::string args; int status; const char* says; };
   const Case cases[] = {
-      {"convert " + ShellQuote(src_), "usage"},
-      {"convert " + ShellQuote(src_) + " x.bmp --format jpeg", "unknown format"},
-      {"convert " + ShellQuote(src_) + " x.bmp --depth 16", "depth must be"},
-      {"convert " + ShellQuote(src_) + " x.bmp --format rle4 --depth 8", "cannot be written at that depth"},
-      {"convert " + ShellQuote(src_) + " x.bmp --bogus", "unknown option"},
-      {"convert " + ShellQuote(dir_ + "/none.bmp") + " x.bmp", "Can't open file"},
-      {"convert " + ShellQuote(src_) + " " + ShellQuote(dir_ + "/no/dir/x.bmp"), "Unable to save"},
+      {"convert " + ShellQuote(src_), 2, "missing IN OUT"},
+      {"convert " + ShellQuote(src_) + " x.bmp --format jpeg", 2,
+       "invalid value 'jpeg' for --format (allowed: rle4, rle8, tiff, gif, iff, tga, bmp, pcx"},
+      {"convert " + ShellQuote(src_) + " x.bmp --depth 16", 2, "invalid value '16' for --depth (allowed: 1, 4, 8, 24)"},
+      {"convert " + ShellQuote(src_) + " x.bmp --depth", 2, "option --depth needs a value"},
+      {"convert " + ShellQuote(src_) + " x.bmp --bogus", 2, "unknown option '--bogus'"},
+      {"convert " + ShellQuote(src_) + " x.bmp y.bmp", 2, "too many arguments"},
+      {"convert " + ShellQuote(src_) + " x.bmp --format rle4 --depth 8", 1, "cannot be written at that depth"},
+      {"convert " + ShellQuote(dir_ + "/none.bmp") + " x.bmp", 1, "Can't open file"},
+      {"convert " + ShellQuote(src_) + " " + ShellQuote(dir_ + "/no/dir/x.bmp"), 1, "Unable to save"},
   };
   for (const Case& c : cases) {
     CliRun r = Cli(dir_, c.args);
-    EXPECT_NE(r.status, 0) << c.args;
+    EXPECT_EQ(r.status, c.status) << c.args;
     EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << ": " << r.err;
+    EXPECT_EQ(r.out, "") << c.args;
   }
 }
 

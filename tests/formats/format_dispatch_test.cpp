@@ -32,6 +32,9 @@ TEST(FormatDispatch, ReaderByExtensionWithoutRegardToCase) {
       {"a.ce", "CE LBM IFF"},
       {"a.iff", "CE LBM IFF"},
       {"a.TGA", "TGA"},
+      {"a.png", "PNG"},
+      {"a.JPG", "JPG JPEG JPE JFIF"},
+      {"a.jpeg", "JPG JPEG JPE JFIF"},
       {".gif", "GIF"},                 // from the second character on
       // BMP's own extensions and everything unknown go to the BMP reader.
       {"a.bmp", "BMP DIB RLE"},
@@ -55,12 +58,25 @@ TEST(FormatDispatch, WriterIsTheFirstMatchingFormatBitElseBmp) {
       {SF_IFF | SF_PCX, SF_IFF},
       {SF_PCX | SF_TIFF, SF_PCX},
       {SF_TIFF | SF_DEPTH_24, SF_TIFF},
+      {SF_PNG | SF_DEPTH_8, SF_PNG},
+      {SF_TIFF | SF_PNG, SF_TIFF},
       {SF_BMP | SF_DEPTH_24, 0},
       {SF_RLE4 | SF_DEPTH_4, 0},
       {SF_RLE8 | SF_DEPTH_8, 0},
       {0, 0},
   };
   for (const Case& c : cases) EXPECT_EQ(FindImageWriter(c.flags).formatBit, c.row) << c.flags;
+}
+
+}  // namespace
+
+namespace {
+
+// The open-dialog patterns come from the reader table: every extension a reader claims.
+TEST(FormatDispatch, FilePatternsNameEveryReadersExtensions) {
+  EXPECT_EQ(ImageFilePatterns(),
+            "*.BMP; *.DIB; *.RLE; *.GIF; *.PCX; *.CE; *.LBM; *.IFF; *.TGA; *.TIF; *.TIFF; *.PNG; *.JPG; *.JPEG; "
+            "*.JPE; *.JFIF");
 }
 
 }  // namespace

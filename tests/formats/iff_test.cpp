@@ -6,6 +6,7 @@
 
 #include "formats/format_contract.h"
 #include "formats/iff/iff_format.h"
+#include "formats/partial_picture.h"
 #include "platform/core/byte_order.h"
 #include "tests/formats/pcx_iff_targa_fixtures.h"
 
@@ -193,8 +194,12 @@ TEST_F(IffTest, MaskPlaneIsSkipped) {
 TEST_F(IffTest, WideRowsAndShortBody) {
   // 2000 pixels wide (250-byte plane rows); the BODY ends in the middle of row 0's plane 0.
   std::vector<std::uint8_t> body(126, 0xFF);
+  PicturePartial = 0;
   ScopedMem dib(IffDibFromBytes(Form({{"BMHD", Bmhd(2000, 3, 3, 0)}, {"CMAP", Cmap(8)}, {"BODY", body}})));
   ASSERT_NE(dib.get(), 0u);
+  EXPECT_EQ(PicturePartial, 1);
+  EXPECT_NE(TechInfoText().find("IffReadDib: picture ends at row 0 of 3: the file ends\r\n"), std::string::npos);
+  PicturePartial = 0;
   EXPECT_EQ(PixelAt(dib.get(), 1007, 0), 1u);
   EXPECT_EQ(PixelAt(dib.get(), 1008, 0), 0u);
   EXPECT_EQ(PixelAt(dib.get(), 1999, 2), 0u);

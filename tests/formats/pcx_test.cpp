@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "formats/format_contract.h"
+#include "formats/partial_picture.h"
 #include "formats/pcx/pcx_format.h"
 #include "platform/core/byte_order.h"
 #include "tests/formats/pcx_iff_targa_fixtures.h"
@@ -221,8 +222,12 @@ TEST_F(PcxTest, ShortDataAndOverlongLines) {
   s.width = 2;
   s.height = 2;
   s.bytesPerLine = 8;
+  PicturePartial = 0;
   ScopedMem dib(PcxDibFromBytes(PcxFile(s, {1, 2, 3, 4, 5, 6, 0xC5, 0x77, 9})));
   ASSERT_NE(dib.get(), 0u);
+  EXPECT_EQ(PicturePartial, 1);
+  EXPECT_NE(TechInfoText().find("PcxReadDib: picture ends at row 1 of 2: the file ends\r\n"), std::string::npos);
+  PicturePartial = 0;
   EXPECT_EQ(Info(dib.get()).biBitCount, 24);
   EXPECT_EQ(Info(dib.get()).biClrUsed, 0u);
   EXPECT_EQ(PixelAt(dib.get(), 0, 0), 0x030201u);

@@ -261,7 +261,9 @@ TEST_F(TgaTest, GreyPicturesBecomeEightBitImagesWithAGreyTable) {
     EXPECT_EQ(TableColour(d.get(), 255), 0xFFFFFFu) << c.what;
     // The first file row is the bottom row.
     EXPECT_EQ(Row(d.get(), 1), "0 128 255 ") << c.what;
-    if (c.type != 3 || c.depth != 8) EXPECT_EQ(Row(d.get(), 0), "7 7 7 ") << c.what;
+    if (c.type != 3 || c.depth != 8) {
+      EXPECT_EQ(Row(d.get(), 0), "7 7 7 ") << c.what;
+    }
   }
   EXPECT_NE(TechInfoText().find("TARGA type 11 - RLE encoded, grey\r\n"), std::string::npos);
 }

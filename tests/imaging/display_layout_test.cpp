@@ -14,7 +14,8 @@ TEST(ImageWindowTitle, NameSizeColoursAndFormat) {
   };
   const Case cases[] = {
       {8, "/pics/CAT.GIF", "GIF87a", "Kavelund (CAT.GIF 320x200x256 GIF87a)"},
-      {1, "mono.bmp", " BMP", "Kavelund (mono.bmp 320x200x2  BMP)"},
+      {1, "mono.bmp", " BMP", "Kavelund (mono.bmp 320x200x2 BMP)"},  // one space, whatever the name has
+      {24, "deep.bmp", " RLE8 ", "Kavelund (deep.bmp 320x200x>256 RLE8)"},
       {4, "/a/b/c.pcx", "PCX", "Kavelund (c.pcx 320x200x16 PCX)"},
       {24, "/a/deep.tga", "TGA-2", "Kavelund (deep.tga 320x200x>256 TGA-2)"},
   };

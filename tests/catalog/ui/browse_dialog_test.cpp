@@ -14,6 +14,8 @@
 #include "platform/ui/window.h"
 #include "shell/command_ids.h"
 #include "shell/image_state.h"
+#include "shell/ui/command_actions.h"
+#include "shell/ui/file_commands.h"
 #include "tests/catalog/ui/catalog_dialog_fixture.h"
 
 namespace {
@@ -302,6 +304,26 @@ TEST_F(BrowseTest, MoveCopyAndDeleteGoToTheMainWindowWithTheFilesPath) {
   EXPECT_EQ(sent_[1].command, CMD_DELETE);
   EXPECT_EQ(sent_[1].path, pic);
   EXPECT_EQ(CurrentFileName, dir_ + "/shown.bmp");  // not deleted: the image keeps its name
+}
+
+TEST_F(BrowseTest, TheRealMoveCopyCommandReceivesTheSelectedFile) {
+  Picture("fixed/pics/cat.bmp", 4, 4, 0);
+  ASSERT_TRUE(Put({.name = "cat.bmp", .primaryPath = fixed_ + "/pics", .primaryVolume = "HARDDISK"}));
+  SetCommandAction(CMD_MOVE_COPY, MoveCopyCommand);  // the main window's own action
+  CurrentFileName = dir_ + "/not-here.bmp";            // the file must come from the dialog
+  std::string caption;
+  OnNextDialog([&](WindowHandle dlg) {
+    OnNextDialog([&](WindowHandle target) {
+      caption = GetWindowTitle(target);
+      PressButton(target, ID_CANCEL);
+    });
+    PressButton(dlg, IDC_BROWSE_MOVE_COPY);
+    PressButton(dlg, ID_CANCEL);
+  });
+  std::string path;
+  EXPECT_EQ(RunBrowse(main_, path), 0);
+  EXPECT_EQ(caption, "Select Target Directory");
+  EXPECT_EQ(DialogsEndedByDriver(), 0);
 }
 
 TEST_F(BrowseTest, ADeletedOrBackedUpFileLeavesTheListItShouldNoLongerBeIn) {

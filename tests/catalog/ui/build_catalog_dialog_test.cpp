@@ -12,6 +12,7 @@
 #include "catalog/catalog_registry.h"
 #include "catalog/catalog_record.h"
 #include "catalog/slide_layout.h"
+#include "catalog/ui/catalog_image_dialog.h"
 #include "catalog/ui/slide_view.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
@@ -30,6 +31,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/message_dialogs.h"
 #include "shell/ui/startup.h"
+#include "shell/ui/view_window.h"
 #include "shell/ui/window_state.h"
 #include "tests/catalog/ui/slide_test_support.h"
 #include "tests/support/reference_tools.h"
@@ -39,6 +41,19 @@ namespace fs = std::filesystem;
 namespace {
 
 void NoLoopEnd(int) {}
+
+// What a user sees while Auto Update catalogues `files` new files: each load's progress box,
+// then the Catalog Image dialog, which catalogues as soon as its thumbnail is drawn (here:
+// when the driver looks at it).
+void ExpectAutomaticCatalogue(int files) {
+  for (int i = 0; i < files; ++i) {
+    OnNextDialog([](WindowHandle) {});
+    OnNextDialog([](WindowHandle dlg) {
+      EXPECT_EQ(GetWindowTitle(dlg), "Catalog an Image");
+      ControlPixel(dlg, IDC_CATIMG_THUMBNAIL, 1, 1);
+    });
+  }
+}
 
 class BuildCatalogDialogTest : public ::testing::Test {
  protected:
@@ -50,9 +65,8 @@ class BuildCatalogDialogTest : public ::testing::Test {
     CurrentFileName.clear();
     CatalogNotFound = 0;
     EndMessageLoop = NoLoopEnd;
+    savedWarnings_ = DisplayWarnings;
     DisplayWarnings = 0;
-    savedCatalogue_ = BuildCatalogueNewFile;
-    BuildCatalogueNewFile = nullptr;  // the automatic cataloguer
     dir_ = fs::canonical(MakeTempDir("build")).string();
     fs::create_directories(dir_ + "/pics/sub");
     SetCatalogPaths(dir_ + "/Build.cat");
@@ -62,7 +76,9 @@ class BuildCatalogDialogTest : public ::testing::Test {
     ProcessPendingMessages();
   }
   void TearDown() override {
-    BuildCatalogueNewFile = savedCatalogue_;
+    DisplayWarnings = savedWarnings_;
+    CurrentFileName.clear();  // a main window made later would load it
+    ViewDiscardOnClose = 1;
     CloseSlides();
     if (IsAppWindow(main_)) DestroyAppWindow(main_);
     ProcessPendingMessages();
@@ -101,7 +117,7 @@ class BuildCatalogDialogTest : public ::testing::Test {
   std::string dir_;
   WindowHandle main_ = 0;
   int endedBefore_ = 0;
-  int (*savedCatalogue_)(WindowHandle, bool) = nullptr;
+  int savedWarnings_ = 1;
 };
 
 TEST_F(BuildCatalogDialogTest, AutoUpdateCataloguesEverySelectedFileWithItsThumbnail) {
@@ -125,6 +141,7 @@ TEST_F(BuildCatalogDialogTest, AutoUpdateCataloguesEverySelectedFileWithItsThumb
     PressButton(dlg, IDC_BUILD_SELECT_ALL);
     EXPECT_EQ(GetDialogItemText(dlg, IDC_BUILD_FILE_NAME), "A.BMP");
     PressButton(dlg, IDC_BUILD_AUTO_UPDATE);
+    ExpectAutomaticCatalogue(3);
     PressButton(dlg, ID_OK);
     // Done: the options are unchecked, nothing stays selected, the dialog stays open.
     EXPECT_FALSE(IsDialogButtonChecked(dlg, IDC_BUILD_AUTO_UPDATE));
@@ -201,6 +218,7 @@ TEST_F(BuildCatalogDialogTest, RefusedFilesAreSkippedAndLoggedOrStopTheBuildOnEr
     PressButton(dlg, IDC_BUILD_SELECT_ALL);
     PressButton(dlg, IDC_BUILD_AUTO_UPDATE);
     EXPECT_FALSE(IsDialogButtonChecked(dlg, IDC_BUILD_STOP_ON_ERROR));
+    ExpectAutomaticCatalogue(2);
     PressButton(dlg, ID_OK);  // no message: B.BMP is skipped
     PressButton(dlg, ID_CANCEL);
   });
@@ -219,7 +237,7 @@ TEST_F(BuildCatalogDialogTest, RefusedFilesAreSkippedAndLoggedOrStopTheBuildOnEr
     PressButton(dlg, IDC_BUILD_SELECT_ALL);
     PressButton(dlg, IDC_BUILD_AUTO_UPDATE);
     PressButton(dlg, IDC_BUILD_STOP_ON_ERROR);
-    OnNextDialog([](WindowHandle) {});  // A.BMP's progress box
+    ExpectAutomaticCatalogue(1);  // A.BMP
     OnNextDialog([](WindowHandle box) {
       EXPECT_NE(GetDialogItemText(box, 103).find("B.BMP"), std::string::npos);
       PressButton(box, 1);
@@ -257,6 +275,7 @@ TEST_F(BuildCatalogDialogTest, FolderBuiltFromTheMenuShowsItsThumbnailsInNameOrd
   OnNextDialog([&](WindowHandle dlg) {
     PressButton(dlg, IDC_BUILD_SELECT_ALL);
     PressButton(dlg, IDC_BUILD_AUTO_UPDATE);
+    ExpectAutomaticCatalogue(4);
     PressButton(dlg, ID_OK);
     PressButton(dlg, ID_CANCEL);
   });

@@ -49,9 +49,9 @@ void Record(int command, const std::string& path) {
   CatalogDialogTest::sent_.push_back({command, path});
   if (CatalogDialogTest::onCommand_) CatalogDialogTest::onCommand_(CatalogDialogTest::sent_.back());
 }
-// lparam as MoveCopyPathParam makes it: the address of the caller's path, or 0.
+// lparam as MoveCopyPathParam makes it: the text of the caller's path, or 0.
 int RecordMoveCopy(WindowHandle, LParam lp) {
-  Record(CMD_MOVE_COPY, lp ? *reinterpret_cast<const std::string*>(lp) : CurrentFileName);
+  Record(CMD_MOVE_COPY, lp ? std::string(reinterpret_cast<const char*>(lp)) : CurrentFileName);
   return 1;
 }
 int RecordDelete(WindowHandle, LParam) {

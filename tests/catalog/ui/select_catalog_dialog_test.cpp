@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +128,34 @@ TEST_F(SelectCatalogTest, DeleteRenumbersAndCreateRegisters) {
   EXPECT_EQ(Value("Catalogs"), "3");
   EXPECT_EQ(Value("catalog3"), "Scans," + dir_ + "/new/scans.CAT,*.TIF; *.PCX");
   EXPECT_EQ(CurrentCatalogNumber, 1);
+  EXPECT_EQ(DialogsEndedByDriver(), 0);
+}
+
+// The directory list answers the first click as the keyboard does: the folder goes into
+// Path; a double click enters it.
+TEST_F(SelectCatalogTest, DirectoryListFillsPathOnTheFirstClick) {
+  std::filesystem::create_directories(dir_ + "/photos/2024");
+  ChangeDirectory(dir_);
+  std::string path, entered;
+  OnNextDialog([&](WindowHandle dlg) {
+    PressButton(dlg, IDC_SELCAT_CREATE);
+    WindowHandle list = GetDialogItem(dlg, IDC_SELCAT_DIR_LIST);
+    int photos = -1;
+    for (int i = 0; i < ListGetCount(list); ++i)
+      if (ListGetText(list, i) == "[photos]") photos = i;
+    ASSERT_GE(photos, 0);
+    EXPECT_TRUE(SelectListItem(dlg, IDC_SELCAT_DIR_LIST, photos));
+    path = GetDialogItemText(dlg, IDC_SELCAT_PATH);
+    EXPECT_TRUE(DoubleClickListItem(dlg, IDC_SELCAT_DIR_LIST, photos));
+    entered = CurrentDirectory();
+    std::vector<std::string> items;
+    for (int i = 0; i < ListGetCount(list); ++i) items.push_back(ListGetText(list, i));
+    EXPECT_NE(std::find(items.begin(), items.end(), "[2024]"), items.end());
+    PressButton(dlg, 2);
+  });
+  EXPECT_EQ(RunSelectCatalog(0), 0);
+  EXPECT_EQ(path, dir_ + "/photos");
+  EXPECT_EQ(entered, dir_ + "/photos");
   EXPECT_EQ(DialogsEndedByDriver(), 0);
 }
 

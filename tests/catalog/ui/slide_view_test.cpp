@@ -52,6 +52,7 @@ class SlideViewTest : public ::testing::Test {
     CatalogNotFound = 0;
     EndMessageLoop = NoLoopEnd;
     ViewDiscardOnClose = 1;
+    savedWarnings_ = DisplayWarnings;
     DisplayWarnings = 0;  // no deep-colour question for the 24-bit test pictures
     dir_ = MakeTempDir("slides");
     SetCatalogPaths(dir_ + "/Slides.cat");
@@ -62,6 +63,9 @@ class SlideViewTest : public ::testing::Test {
     SetClientSize(3, 2);
   }
   void TearDown() override {
+    DisplayWarnings = savedWarnings_;
+    CurrentFileName.clear();  // a main window made later would load it
+    ViewDiscardOnClose = 1;
     CloseSlides();
     if (ViewWindow) DestroyAppWindow(ViewWindow);
     if (IsAppWindow(main_)) DestroyAppWindow(main_);
@@ -118,6 +122,7 @@ class SlideViewTest : public ::testing::Test {
   WindowHandle main_ = 0;
   SlideSize size_;
   int endedBefore_ = 0;
+  int savedWarnings_ = 1;
 };
 
 const std::uint32_t kRed = 0xFF0000, kGreen = 0x00FF00, kBlue = 0x0000FF, kYellow = 0xFFFF00;
@@ -293,10 +298,14 @@ TEST_F(SlideViewTest, ViewWindowOpensFromASlideAndDisplayMainKeepsTheImage) {
   ClickWindow(SlideTable[0].window, 10, 10);
   EXPECT_EQ(BeepCount(), beeps + 1);
 
+  EXPECT_EQ(GetParentWindow(ViewWindow), main_);
   EXPECT_TRUE(ChooseMenuItem(ViewWindow, CMD_DISPLAY_MAIN));
+  // The View window is still busy with its menu command: it closes afterwards, when the
+  // posted close arrives, not while the slides are destroyed.
+  EXPECT_NE(ViewWindow, 0u);
+  EXPECT_EQ(SlideCount, 0);
   ProcessPendingMessages();
   EXPECT_EQ(ViewWindow, 0u);
-  EXPECT_EQ(SlideCount, 0);
   EXPECT_TRUE(ImageLoaded);
   EXPECT_EQ(ViewDiscardOnClose, 0);
   // The main window is fitted to the image (with the one-pixel margin of the fit).

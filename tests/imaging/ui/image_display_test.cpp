@@ -1,5 +1,6 @@
 // Painting the current image into a window offscreen: from the device bitmap, the DIB and
 // the file in bands; the window title and size after a load.
+#include "imaging/convert_dib.h"
 #include "imaging/ui/image_display.h"
 
 #include <gtest/gtest.h>
@@ -119,6 +120,18 @@ TEST_F(ImageDisplayTest, TitleAndClientSizeAfterLoad) {
   EXPECT_EQ(client.height(), 201);
   EXPECT_FALSE(HasScrollBar(window_, BAR_HORZ));
   EXPECT_FALSE(HasScrollBar(window_, BAR_VERT));
+}
+
+// After a Save converted the image to another depth, the title shows the depth it has now.
+TEST_F(ImageDisplayTest, TitleFollowsTheDepthOfTheImageNow) {
+  Load(64, 48, true);
+  CurrentFileName = "/pics/CAT.GIF";
+  ASSERT_NE(ConvertCurrentDib(BI_RGB, 0, 24), 0u);
+  FitWindowToImage(window_);
+  EXPECT_EQ(GetWindowTitle(window_), "Kavelund (CAT.GIF 64x48x>256 GIF87a)");
+  ASSERT_NE(ConvertCurrentDib(BI_RGB, 0, 8), 0u);
+  FitWindowToImage(window_);
+  EXPECT_EQ(GetWindowTitle(window_), "Kavelund (CAT.GIF 64x48x256 GIF87a)");
 }
 
 TEST_F(ImageDisplayTest, MaximisedWindowKeepsItsSize) {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <string>
 
 #include "platform/ui/app.h"
 #include "platform/ui/test_driver.h"
@@ -15,6 +16,11 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
+  // The program's settings (recent files and the like) go to a scratch file, never to the
+  // settings of the user running the tests.
+  char scratch[] = "/tmp/kvui-tests-XXXXXX";
+  if (!std::getenv("KAVELUND_INI") && mkdtemp(scratch))
+    setenv("KAVELUND_INI", (std::string(scratch) + "/win.ini").c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   AppInit(argc, argv);
   StartTestDriver();

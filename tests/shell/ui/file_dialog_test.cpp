@@ -106,6 +106,7 @@ TEST_F(FileDialog, OverwriteIsAskedAndCancelStays) {
   ASSERT_EQ(gAsked.size(), 2u);
   EXPECT_EQ(gAsked[0].helpContext, 5010u);
   EXPECT_EQ(gAsked[0].message, "Overwrite existing file?");
+  EXPECT_EQ(gAsked[0].caption, "Kavelund - Warning");  // not the box's own "Error"
   EXPECT_EQ(gAsked[0].flags, MB_SHOW_CANCEL);
 }
 

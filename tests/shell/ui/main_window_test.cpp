@@ -5,9 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 #include "imaging/bmp_bytes.h"
 #include "imaging/ui/image_display.h"
+#include "platform/core/file_io.h"
 #include "platform/core/memory.h"
 #include "platform/ui/app.h"
 #include "platform/ui/cursors.h"
@@ -23,6 +27,8 @@
 #include "shell/help_topics.h"
 #include "shell/image_state.h"
 #include "shell/messages.h"
+#include "catalog/catalog_registry.h"
+#include "shell/recent_files.h"
 #include "shell/ui/command_actions.h"
 #include "shell/ui/message_dialogs.h"
 #include "shell/ui/startup.h"
@@ -313,4 +319,113 @@ TEST_F(MainWindowTest, CommandsWithoutTheirPartAreGreyedAndHarmless) {
   EXPECT_EQ(WindowPixel(window_, 160, 60), before);
   SetCommandAction(CMD_PRINT, oldPrint);
   Hooks.openSlides = oldOpen;
+}
+
+// ---- What desktop viewers offer beyond the menu's own keys -------------------------------
+namespace {
+std::vector<std::string> gLoaded;
+int RecordLoad(WindowHandle) {
+  gLoaded.push_back(CurrentFileName);
+  ImageLoaded = 1;
+  return 1;
+}
+int gOpens = 0;
+int CountOpen(WindowHandle) { return ++gOpens, 0; }
+std::vector<int> gActions;
+int RecordDelete(WindowHandle, LParam) { return gActions.push_back(CMD_DELETE), 1; }
+int RecordCopy(WindowHandle, LParam) { return gActions.push_back(CMD_COPY), 1; }
+int RecordUndo(WindowHandle, LParam) { return gActions.push_back(CMD_UNDO), 1; }
+
+// Hooks and actions of a test, put back when it ends.
+struct DesktopHooks {
+  ShellHooks saved = Hooks;
+  DesktopHooks() {
+    Hooks.loadImageFile = RecordLoad;
+    Hooks.chooseImageToOpen = CountOpen;
+    SetCommandAction(CMD_DELETE, RecordDelete);
+    SetCommandAction(CMD_COPY, RecordCopy);
+    SetCommandAction(CMD_UNDO, RecordUndo);
+    gLoaded.clear();
+    gActions.clear();
+    gOpens = 0;
+  }
+  ~DesktopHooks() {
+    Hooks = saved;
+    for (int id : {CMD_DELETE, CMD_COPY, CMD_UNDO}) SetCommandAction(id, nullptr);
+  }
+};
+}  // namespace
+
+TEST_F(MainWindowTest, UsualDesktopShortcutsReachTheirCommands) {
+  DesktopHooks hooks;
+  ImageLoaded = 1;
+  UndoDib = 0;
+  EXPECT_TRUE(SendKeyToWindow(window_, 'O', ACCEL_CONTROL));
+  EXPECT_EQ(gOpens, 1);
+  SendKeyToWindow(window_, 'S', ACCEL_CONTROL);
+  EXPECT_EQ(gSaves, 1);
+  SendKeyToWindow(window_, 'C', ACCEL_CONTROL);
+  SendKeyToWindow(window_, KEY_DELETE);
+  EXPECT_EQ(gActions, (std::vector<int>{CMD_COPY, CMD_DELETE}));
+  SendKeyToWindow(window_, 'Z', ACCEL_CONTROL);  // greyed: there is nothing to undo
+  EXPECT_EQ(gActions.size(), 2u);
+  // F11 and the View command switch full screen on and off.
+  SendKeyToWindow(window_, KEY_F1 + 10);
+  EXPECT_TRUE(IsWindowFullScreen(window_));
+  DispatchCommand(window_, CMD_FULL_SCREEN, 0);
+  EXPECT_FALSE(IsWindowFullScreen(window_));
+  EXPECT_EQ(GetMenuItemText(GetWindowMenu(window_), CMD_FULL_SCREEN, BY_COMMAND), "&Full Screen\tF11");
+  // Ctrl+Q asks to save an edited image, as Exit does.
+  ImageModified = 1;
+  OnNextDialog([](WindowHandle box) { PressButton(box, 2); });  // Cancel: stay
+  SendKeyToWindow(window_, 'Q', ACCEL_CONTROL);
+  ProcessPendingMessages();
+  EXPECT_TRUE(IsAppWindow(window_));
+  ImageModified = 0;
+  ImageLoaded = 0;
+}
+
+TEST_F(MainWindowTest, DroppedFileOpensAndJoinsTheRecentFiles) {
+  DesktopHooks hooks;
+  const std::string dir = MakeTempDir("drop");
+  const std::string file = dir + "/dropped&pic.bmp";
+  ASSERT_TRUE(WriteWholeFile(file, std::vector<std::uint8_t>{1}));
+  ASSERT_TRUE(DropFileOnWindow(window_, file));
+  EXPECT_EQ(gLoaded, std::vector<std::string>{file});
+  EXPECT_EQ(CurrentFileName, file);
+  // File menu: the file is the first recent one, chosen again from there.
+  MenuHandle menu = GetWindowMenu(window_);
+  SendWindowMessage(window_, MSG_INITMENU, WParam(menu), 0);
+  EXPECT_TRUE(IsMenuItemShown(menu, CMD_RECENT_FILE, BY_COMMAND));
+  EXPECT_EQ(GetMenuItemText(menu, CMD_RECENT_FILE, BY_COMMAND), "&1 dropped&&pic.bmp");
+  DispatchCommand(window_, CMD_RECENT_FILE, 0);
+  EXPECT_EQ(gLoaded.size(), 2u);
+  EXPECT_EQ(RecentFiles().front(), file);
+  ImageLoaded = 0;
+  std::filesystem::remove_all(dir);
+}
+
+TEST_F(MainWindowTest, CtrlPageKeysOpenTheNeighbouringImages) {
+  DesktopHooks hooks;
+  const std::string dir = MakeTempDir("neighbour-ui");
+  for (const char* f : {"a.bmp", "b.gif", "notes.txt"})
+    ASSERT_TRUE(WriteWholeFile(dir + "/" + f, std::vector<std::uint8_t>{1}));
+  CurrentFileName = dir + "/a.bmp";
+  ImageLoaded = 1;
+  const std::string oldList = ExtensionList;
+  ExtensionList = "*.BMP; *.GIF";  // the catalog's patterns choose the images
+  int beeps = BeepCount();
+  SendKeyToWindow(window_, KEY_PAGEDOWN, ACCEL_CONTROL);
+  EXPECT_EQ(gLoaded, std::vector<std::string>{dir + "/b.gif"});
+  SendKeyToWindow(window_, KEY_PAGEDOWN, ACCEL_CONTROL);  // the last one: a beep, nothing loads
+  EXPECT_EQ(gLoaded.size(), 1u);
+  EXPECT_EQ(BeepCount(), beeps + 1);
+  SendKeyToWindow(window_, KEY_PAGEUP, ACCEL_CONTROL);
+  EXPECT_EQ(gLoaded.back(), dir + "/a.bmp");
+  // Without Ctrl the page keys still scroll (no load).
+  SendKeyToWindow(window_, KEY_PAGEDOWN);
+  EXPECT_EQ(gLoaded.size(), 2u);
+  ExtensionList = oldList;
+  ImageLoaded = 0;
+  std::filesystem::remove_all(dir);
 }

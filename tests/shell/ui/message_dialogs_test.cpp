@@ -112,6 +112,21 @@ TEST_F(MessageDialogsTest, ErrMsgHelpButtonsIconsAndResultsFollowTheFlags) {
   }
 }
 
+// A plain letter presses the button it is the mnemonic of, as on any desktop: "N" is "&NO".
+TEST_F(MessageDialogsTest, PlainLetterPressesTheButtonOfItsMnemonic) {
+  for (auto [key, result] : {std::pair{'N', 4}, std::pair{'Y', 1}}) {
+    OnNextDialog([key = key](WindowHandle dlg) { PressKey(dlg, 0, key); });
+    EXPECT_EQ(ErrMsgHelp(0, 5013, 0x05, kHelpFile, MsgText(), "Save?"), result) << key;
+  }
+  // A letter that is no button's mnemonic does nothing; the box stays until Escape.
+  OnNextDialog([](WindowHandle dlg) {
+    PressKey(dlg, 0, 'Q');
+    EXPECT_TRUE(IsWindowShown(dlg));
+    PressKey(dlg, 0, KEY_ESCAPE);
+  });
+  EXPECT_EQ(ErrMsgHelp(0, 5013, 0x05, kHelpFile, MsgText(), "Save?"), 2);
+}
+
 TEST_F(MessageDialogsTest, ErrMsgHelpOtherIconsAndCaptions) {
   struct Case {
     std::uint16_t flags;
@@ -288,6 +303,11 @@ TEST_F(MessageDialogsTest, TechInfoTextCanBeCopiedButNotChanged) {
 
   OnNextDialog([](WindowHandle dlg) { PressKey(dlg, 0, KEY_ESCAPE); });
   EXPECT_EQ(RunDialogByName("TechInfo", 0, TECHINFOFN), 0);
+  // Enter in the text (where the focus starts) closes the box as OK, without a beep.
+  int beepsBefore = BeepCount();
+  OnNextDialog([](WindowHandle dlg) { PressKey(dlg, 132, KEY_RETURN); });
+  EXPECT_EQ(RunDialogByName("TechInfo", 0, TECHINFOFN), 1);
+  EXPECT_EQ(BeepCount(), beepsBefore);
   OnNextDialog([](WindowHandle dlg) { PressButton(dlg, 1); });
   EXPECT_EQ(RunDialogByName("TechInfo", 0, TECHINFOFN), 1);
 }
