@@ -199,7 +199,7 @@ TEST_F(CatalogTest, BestFitReusesTheSmallestFreeSlotThatHoldsTheRecord) {
   struct Step {
     std::size_t length;
     std::uint32_t expectedOffset;  // kNoSlot: appended
-  } steps[] = {{480, offsetOf[1]}, {480, offsetOf[3]}, {451, kNoSlot}, {400, offsetOf[2]}};
+  } steps[] = {{500, offsetOf[1]}, {480, offsetOf[3]}, {451, kNoSlot}, {450, offsetOf[2]}};  // 500, 450: exact fits
   int k = 0;
   for (const Step& s : steps) {
     TestRecord r;

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "catalog/catalog_check.h"
 #include "catalog/catalog_io.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/file_io.h"
@@ -149,4 +150,12 @@ std::vector<std::uint8_t> RawEntry(const std::string& key, std::uint32_t offset,
   PutU32LE(e.data() + 18, slot);
   PutU32LE(e.data() + 22, used);
   return e;
+}
+
+::testing::AssertionResult CatalogFilesPass(const std::string& dataPath, const std::string& indexPath) {
+  std::vector<std::string> problems;
+  if (!CheckCatalogFiles(dataPath, indexPath, problems))
+    return ::testing::AssertionFailure() << (problems.empty() ? "unreadable" : problems.front());
+  if (!problems.empty()) return ::testing::AssertionFailure() << problems.front() << " (" << problems.size() << " findings)";
+  return ::testing::AssertionSuccess();
 }

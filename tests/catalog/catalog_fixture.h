@@ -43,6 +43,10 @@ bool GetRecord(const std::string& name, StoredRecord& out);
 // True when the stored record carries exactly r's fields, description and thumbnail.
 ::testing::AssertionResult Holds(const std::string& name, const TestRecord& r);
 
+// True when the consistency check finds nothing wrong with the files on disk (the first
+// finding otherwise).
+::testing::AssertionResult CatalogFilesPass(const std::string& dataPath, const std::string& indexPath);
+
 class CatalogTest : public ::testing::Test {
  protected:
   void SetUp() override;

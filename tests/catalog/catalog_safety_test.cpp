@@ -100,6 +100,8 @@ class CatalogFaultTest : public CatalogTest {
       if (result == 1) EXPECT_TRUE(Holds(c.target, c.after));
       else if (GetRecord(c.target, s)) EXPECT_TRUE(Holds(c.target, c.after));
     }
+    // The files as the operation left them (and the open after it) pass the check.
+    EXPECT_TRUE(CatalogFilesPass(dataPath_, indexPath_));
     // No temporary files are left next to the catalog.
     std::vector<std::string> names;
     for (const auto& e : fs::directory_iterator(fs::path(dataPath_).parent_path())) names.push_back(e.path().filename().string());
@@ -201,6 +203,7 @@ TEST_F(CatalogFaultTest, RebuildCompactsAndDropsFreeAndStaleEntries) {
   }
   EXPECT_EQ(DataBytes().size(), sum);
   EXPECT_LT(sum, before);
+  EXPECT_TRUE(CatalogFilesPass(dataPath_, indexPath_));
   EXPECT_TRUE(Holds("A.BMP", a));
   for (const TestRecord& r : BaseRecords())
     if (r.name != "A.BMP" && r.name != "C.PCX") EXPECT_TRUE(Holds(r.name, r));
@@ -226,6 +229,7 @@ TEST_F(CatalogFaultTest, RebuildInterruptedBetweenRenamesIsFinishedByTheNextOpen
     CheckAfter(FaultCase{"interrupted rebuild", true, nullptr, "", TestRecord{}}, 0, fault);
     EXPECT_FALSE(FileExists(PendingIndexPath(indexPath_)));
     EXPECT_EQ(IndexWord(kIndexEntryCount), 4);  // the rebuilt index: no free entry
+    EXPECT_TRUE(CatalogFilesPass(dataPath_, indexPath_));
   }
 }
 
@@ -238,6 +242,7 @@ TEST_F(CatalogTest, KilledWriterLeavesEveryFinishedRecord) {
     std::string folder = dir_ + "/kill" + std::to_string(round);
     fs::create_directories(folder);
     dataPath_ = folder + "/Test.cat";
+    indexPath_ = folder + "/Test.CIX";
     SetCatalogPaths(dataPath_);
     int pipeFds[2];
     ASSERT_EQ(pipe(pipeFds), 0);
@@ -299,6 +304,7 @@ TEST_F(CatalogTest, KilledWriterLeavesEveryFinishedRecord) {
       expect.thumbBytes = static_cast<std::size_t>(20000 + ((key * 7919 + stored * 104729) % 45000));
       EXPECT_TRUE(Holds(name, expect));
     }
+    EXPECT_TRUE(CatalogFilesPass(dataPath_, indexPath_)) << "round " << round;
     EXPECT_FALSE(finished.empty()) << "round " << round << " killed before the first record";
   }
 }
@@ -372,6 +378,7 @@ TEST_F(CatalogTest, DamagedCatalogsLoadAndKeepWhatIsWhole) {
     EXPECT_TRUE(Holds("NEW.BMP", r));
     EXPECT_EQ(RebuildCatalogFiles(), 1);
     EXPECT_TRUE(Holds("NEW.BMP", r));
+    EXPECT_TRUE(CatalogFilesPass(dataPath_, indexPath_));
   }
 }
 

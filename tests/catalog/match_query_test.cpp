@@ -86,6 +86,42 @@ TEST(MatchQuery, SpecialConditions) {
   EXPECT_EQ(MatchQuery("@C>1", "?", odd.data()), 1);
 }
 
+// Every condition letter with each operator against a record whose every field tells the
+// fields apart (width not height, day not month) and a record with no data at all. Equal
+// values give '=' and nothing else; missing numbers count as 0, a missing date or text sorts
+// before any argument.
+TEST(MatchQuery, ConditionTable) {
+  std::vector<std::uint8_t> rec = Record(300, 200, 4, "5000", "02-01-1992", "Vol2", "/pics/m");
+  std::vector<std::uint8_t> none = Record(0, 0, 0, "", "", "", "");
+  struct Case {
+    const char* query;
+    int recMatches, noneMatches;
+  } cases[] = {
+      {"@W=300", 1, 0}, {"@W#300", 0, 1}, {"@W<301", 1, 1}, {"@W>299", 1, 0}, {"@W<300", 0, 1}, {"@W>300", 0, 0},
+      {"@W=200", 0, 0},
+      {"@H=200", 1, 0}, {"@H#200", 0, 1}, {"@H<201", 1, 1}, {"@H>199", 1, 0}, {"@H>250", 0, 0}, {"@H<250", 1, 1},
+      {"@H=300", 0, 0}, {"@H=0", 0, 1},
+      {"@C=16", 1, 0}, {"@C#16", 0, 1}, {"@C<17", 1, 1}, {"@C>15", 1, 0}, {"@C>16", 0, 0}, {"@C=1", 0, 1},
+      {"@S=5000", 1, 0}, {"@S#5000", 0, 1}, {"@S<5001", 1, 1}, {"@S>4999", 1, 0}, {"@S>5000", 0, 0}, {"@S=0", 0, 1},
+      // Dates: month first, then day, the year before both.
+      {"@D=02-01-1992", 1, 0}, {"@D#02-01-1992", 0, 1},
+      {"@D>01-15-1992", 1, 0},   // February after January although 01 < 15
+      {"@D<01-15-1992", 0, 1},
+      {"@D>01-02-1992", 1, 0},   // day and month swapped: 2 January comes first
+      {"@D=01-02-1992", 0, 0},
+      {"@D<03-01-1992", 1, 1},   {"@D>12-31-1991", 1, 0}, {"@D<01-01-1993", 1, 1}, {"@D>02-01-1992", 0, 0},
+      // Texts: the argument compared with the field, without regard to case.
+      {"@B=VOL2", 1, 0}, {"@B=vol2", 1, 0}, {"@B#VOL2", 0, 1}, {"@B<VOL3", 0, 0}, {"@B>VOL1", 0, 1},
+      {"@B<VOL1", 1, 0}, {"@B>VOL3", 1, 1}, {"@B=VOL", 0, 0},
+      {"@P=/PICS/M", 1, 0}, {"@P#/pics/m", 0, 1}, {"@P</pics/a", 1, 0}, {"@P>/pics/z", 1, 1},
+      {"@P=/pics", 0, 0}, {"@P</pics/m/x", 0, 0},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(MatchQuery(c.query, "?", rec.data()), c.recMatches) << c.query;
+    EXPECT_EQ(MatchQuery(c.query, "?", none.data()), c.noneMatches) << c.query << " (no data)";
+  }
+}
+
 TEST(MatchQuery, BackupState) {
   std::vector<std::uint8_t> with = Record(0, 0, 8, "", "", "B1", "", "PICS");
   std::vector<std::uint8_t> blank = Record(0, 0, 8, "", "", "", "", "  X");

@@ -119,12 +119,24 @@ TEST_F(TiffLzw, DamagedStreamsStopCleanly) {
   std::vector<std::uint8_t> cut(good.begin(), good.begin() + good.size() / 2);
   EXPECT_EQ(Decode(cut, out), kTiffErrLzwData);
   EXPECT_TRUE(LogHasLine("***LzwDeChunk: Decode"));
-  // Damaged bytes: any result but a clean one is fine; the sanitizers watch the rest.
+  // Damaged bytes: success or the data error, never a write past the strip's bytes (guard
+  // bytes after the output stay as they were).
+  constexpr std::size_t kGuard = 256;
+  int noticed = 0;
   for (int trial = 0; trial < 200; ++trial) {
+    SCOPED_TRACE(trial);
     std::vector<std::uint8_t> bad = good;
     for (int k = 0; k < 3; ++k) bad[rng() % bad.size()] = std::uint8_t(rng());
-    Decode(bad, out);
+    std::vector<std::uint8_t> guarded(in.size() + kGuard, 0xA5);
+    bad.resize(bad.size() + 128, 0);  // the reader keeps spare bytes after every strip
+    const int err = LzwDeChunk(std::span<const std::uint8_t>(bad.data(), bad.size() - 128),
+                               std::span<std::uint8_t>(guarded.data(), in.size()), table_, codes_);
+    EXPECT_TRUE(err == 0 || err == kTiffErrLzwData || err == kTiffErrLzwNoClear) << err;
+    EXPECT_TRUE(std::all_of(guarded.begin() + std::ptrdiff_t(in.size()), guarded.end(),
+                            [](std::uint8_t v) { return v == 0xA5; }));
+    noticed += err != 0 || !std::equal(in.begin(), in.end(), guarded.begin());
   }
+  EXPECT_GT(noticed, 0) << "the damage never showed";
 }
 
 // A stream that fills all 4096 entries without a Clear goes on with 12-bit codes, making no

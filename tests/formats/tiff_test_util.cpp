@@ -4,10 +4,12 @@
 #include <sstream>
 
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 std::string TiffTempPath(const std::string& name) {
-  static std::string dir = MakeTempDir("tiff");
-  return dir + "/" + name;
+  // One folder for the whole test program, removed when it ends.
+  static const TempDir dir("tiff");
+  return dir / name;
 }
 
 MemHandle LoadTiffBytes(const std::vector<std::uint8_t>& bytes, const std::string& name) {

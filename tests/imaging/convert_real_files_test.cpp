@@ -13,6 +13,7 @@
 #include "shell/image_state.h"
 #include "shell/messages.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ void Load(const std::string& path) {
 TEST(ConvertRealFiles, ImageMagickReadsEveryConversion) {
   if (!ToolAvailable(ImageMagickConvert())) GTEST_SKIP() << "ImageMagick missing";
   const std::string dir = std::string(KV_CORPUS_DIR) + "/bmpsuite/g/";
-  const std::string out = MakeTempDir("convert_real");
+  const TempDir out("convert_real");
   struct Case {
     const char* file;
     std::uint32_t compression;
@@ -71,7 +72,7 @@ TEST(ConvertRealFiles, ImageMagickReadsEveryConversion) {
     DibInfo(dib, &h);
     EXPECT_EQ(h.biBitCount, c.bits);
     EXPECT_EQ(h.biCompression, c.compression);
-    const std::string path = out + "/case" + std::to_string(n++) + ".bmp";
+    const std::string path = out / ("case" + std::to_string(n++) + ".bmp");
     ASSERT_EQ(BmpWrite(path, dib), 1);
     RgbImage theirs;
     ASSERT_TRUE(DecodeWithImageMagick(path, theirs));

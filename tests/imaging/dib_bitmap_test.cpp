@@ -115,7 +115,19 @@ TEST(DibFromBitmap, DepthsCompressionAndFailureCleanUp) {
   EXPECT_EQ(h.biCompression, BI_RLE4);
   EXPECT_EQ(MemSize(rle), 40u + 64u + h.biSizeImage);
   BitmapHandle fromRle = BitmapFromDib(rle, 0);
-  EXPECT_NE(fromRle, 0u);
+  ASSERT_NE(fromRle, 0u);
+  // It decodes to the same picture as the uncompressed 4-bit reduction.
+  MemHandle plain4 = DibFromBitmap(bm, BI_RGB, 4, 0);
+  ASSERT_NE(plain4, 0u);
+  BitmapHandle fromPlain = BitmapFromDib(plain4, 0);
+  ASSERT_NE(fromPlain, 0u);
+  BitmapInfo ri, pi;
+  ASSERT_TRUE(GetDeviceBitmapInfo(fromRle, &ri));
+  ASSERT_TRUE(GetDeviceBitmapInfo(fromPlain, &pi));
+  EXPECT_EQ(ri.width, 33);
+  EXPECT_EQ(ri.height, 7);
+  auto rp = DeviceBitmapPixels(fromRle), pp = DeviceBitmapPixels(fromPlain);
+  EXPECT_TRUE(std::equal(rp.begin(), rp.end(), pp.begin(), pp.end()));
 
   // Compression that cannot hold the depth: 0, and no block left behind.
   std::size_t blocks = MemBlockCount();
@@ -123,9 +135,10 @@ TEST(DibFromBitmap, DepthsCompressionAndFailureCleanUp) {
   EXPECT_EQ(DibFromBitmap(bm, BI_RGB, 16, 0), 0u);
   EXPECT_EQ(MemBlockCount(), blocks);
   EXPECT_EQ(DibFromBitmap(0, BI_RGB, 0, 0), 0u);
-  for (BitmapHandle x : {bm, back, fromRle}) DeleteDeviceBitmap(x);
+  for (BitmapHandle x : {bm, back, fromRle, fromPlain}) DeleteDeviceBitmap(x);
   MemFree(dib);
   MemFree(rle);
+  MemFree(plain4);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <climits>
 #include <random>
 #include <string>
@@ -240,9 +241,16 @@ TEST(Palettes, BlocksEntriesAndTheDefault) {
   ASSERT_EQ(PaletteEntryCount(def), 20);
   PaletteEntry all[20];
   GetPaletteEntries(def, 0, all);
-  EXPECT_EQ(all[0].red + all[0].green + all[0].blue, 0);
-  EXPECT_EQ(all[19].red & all[19].green & all[19].blue, 255);
-  EXPECT_EQ(all[13].red, 255);
+  const std::uint8_t staticColours[20][3] = {
+      {0, 0, 0},       {128, 0, 0},     {0, 128, 0},     {128, 128, 0},   {0, 0, 128},
+      {128, 0, 128},   {0, 128, 128},   {192, 192, 192}, {192, 220, 192}, {166, 202, 240},
+      {255, 251, 240}, {160, 160, 164}, {128, 128, 128}, {255, 0, 0},     {0, 255, 0},
+      {255, 255, 0},   {0, 0, 255},     {255, 0, 255},   {0, 255, 255},   {255, 255, 255}};
+  for (int i = 0; i < 20; ++i) {
+    EXPECT_EQ(all[i].red, staticColours[i][0]) << "entry " << i;
+    EXPECT_EQ(all[i].green, staticColours[i][1]) << "entry " << i;
+    EXPECT_EQ(all[i].blue, staticColours[i][2]) << "entry " << i;
+  }
   EXPECT_EQ(DeleteLogPalette(def), 1);
   EXPECT_EQ(SetPaletteEntries(def, 0, grey), 0);
   EXPECT_EQ(PaletteEntryCount(DefaultPalette()), 20);
@@ -475,8 +483,19 @@ TEST(DibFromDevice, ColourReductionFollowsThePalette) {
   PaletteHandle bigPal = CreatePaletteFromEntries(big);
   auto std4 = ReadBack(bm, bigPal, 4, BI_RGB);
   ASSERT_FALSE(std4.empty());
-  auto standard = StandardColors16();
-  for (int i = 0; i < 16; ++i) EXPECT_EQ(std4[40 + 4 * i + 2], standard[std::size_t(i)].red) << i;
+  const std::uint8_t standard[16][3] = {
+      {0, 0, 0},       {128, 0, 0}, {0, 128, 0}, {128, 128, 0}, {0, 0, 128},   {128, 0, 128},
+      {0, 128, 128},   {128, 128, 128}, {192, 192, 192}, {255, 0, 0}, {0, 255, 0}, {255, 255, 0},
+      {0, 0, 255},     {255, 0, 255}, {0, 255, 255}, {255, 255, 255}};
+  ASSERT_EQ(StandardColors16().size(), 16u);
+  for (int i = 0; i < 16; ++i) {
+    const PaletteEntry e = StandardColors16()[std::size_t(i)];
+    EXPECT_EQ((std::array<int, 3>{e.red, e.green, e.blue}),
+              (std::array<int, 3>{standard[i][0], standard[i][1], standard[i][2]})) << i;
+    // The table in the bitmap: blue, green, red.
+    EXPECT_EQ((std::array<int, 3>{std4[40 + 4 * i + 2], std4[40 + 4 * i + 1], std4[40 + 4 * i]}),
+              (std::array<int, 3>{standard[i][0], standard[i][1], standard[i][2]})) << i;
+  }
   // At 8 bits with a 16-entry palette: those entries, the rest of the table black.
   auto at8 = ReadBack(bm, pal, 8, BI_RGB);
   ASSERT_EQ(at8.size(), 40u + 1024 + 16 * 7);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -39,13 +40,19 @@ TEST(Drives, FreeSpaceArithmetic) {
   EXPECT_EQ(FreeSpaceAfterBlocks(1000, 2048, 2048001), -2048);
   // Far beyond 32 bits: a 16 TB disk with 4 KB blocks.
   EXPECT_EQ(FreeSpaceAfterBlocks(4ull << 30, 4096, 4096), ((4ll << 30) - 1) * 4096);
-  std::string dir = MakeTempDir("drives");
-  long long free = FreeBytes(dir);
-  ASSERT_GT(free, 0);
-  long long after = FreeSpaceAfterPath(dir, 1);
-  EXPECT_LT(after, free);
-  EXPECT_GE(after, free - (1 << 20));  // at most one block less (blocks below 1 MB)
-  fs::remove_all(dir);
+  // The reading from a real volume, on one whose numbers never move: /proc has no free
+  // blocks at all, so whatever other programs write elsewhere, one byte needs one block
+  // more than there is.
+  struct statvfs st;
+  ASSERT_EQ(::statvfs("/proc", &st), 0);
+  ASSERT_EQ(st.f_bavail, 0u);
+  const long long block = static_cast<long long>(st.f_frsize);
+  ASSERT_GT(block, 0);
+  EXPECT_EQ(FreeBytes("/proc"), 0);
+  EXPECT_EQ(FreeSpaceAfterPath("/proc", 0), 0);
+  EXPECT_EQ(FreeSpaceAfterPath("/proc", 1), -block);
+  EXPECT_EQ(FreeSpaceAfterPath("/proc/self", static_cast<std::uint64_t>(block) + 1), -2 * block);
+  EXPECT_EQ(FreeSpaceAfterPath("/no/such/volume/anywhere", 1), -1);
 }
 
 TEST(Drives, MountedVolumeOfAPath) {

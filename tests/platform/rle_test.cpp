@@ -9,6 +9,7 @@
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -261,7 +262,7 @@ std::vector<std::uint8_t> BmpWithStream(const Pixels& p, const std::vector<std::
 
 TEST(Rle, ImageMagickDecodesOurStreams) {
   if (!ToolAvailable(ImageMagickConvert())) GTEST_SKIP() << "ImageMagick missing";
-  std::string dir = MakeTempDir("rle_im");
+  const TempDir dir("rle_im");
   for (int bits : {8, 4})
     for (int w : {1, 3, 13, 64, 301}) {
       SCOPED_TRACE(::testing::Message() << bits << " bits, width " << w);
@@ -276,7 +277,7 @@ TEST(Rle, ImageMagickDecodesOurStreams) {
         table.push_back(std::uint8_t(i * 13));
         table.push_back(0);
       }
-      std::string path = dir + "/rle" + std::to_string(bits) + "_" + std::to_string(w) + ".bmp";
+      std::string path = dir.path() + "/rle" + std::to_string(bits) + "_" + std::to_string(w) + ".bmp";
       std::vector<std::uint8_t> file = BmpWithStream(p, stream, table);
       std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
                                                    std::streamsize(file.size()));

@@ -29,6 +29,7 @@
 #include "shell/image_state.h"
 #include "shell/messages.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -117,7 +118,8 @@ bool LoadAndPlay(const std::string& path, Shown& out) {
 // Coalesced frames of every file from ImageMagick, converted four at a time: file i's
 // frames go to dir/i/f-N.ppm.
 std::vector<std::vector<RgbImage>> ImageMagickFrames(const std::vector<std::string>& files) {
-  std::string dir = MakeTempDir("gifim");
+  const TempDir tmp("gifim");
+  const std::string& dir = tmp.path();
   std::string list = dir + "/list";
   {
     std::FILE* f = std::fopen(list.c_str(), "w");
@@ -135,7 +137,6 @@ std::vector<std::vector<RgbImage>> ImageMagickFrames(const std::vector<std::stri
       out[i].push_back(std::move(img));
     }
   }
-  std::filesystem::remove_all(dir);
   return out;
 }
 

@@ -16,6 +16,7 @@
 #include "shell/messages.h"
 #include "tests/formats/gif/gif_fixture.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -404,8 +405,12 @@ TEST_F(GifReaderTest, CodesPastTableDoNotEscapeTheTable) {
   auto bytes = GifFixture("GIF89a", 64, 64, Colors(256)).ImageCodes(0, 0, 64, 64, 8, codes).Trailer().Bytes();
   ASSERT_NE(Decode(bytes), 0u);
   BitmapInfoHeader h;
-  DibInfo(dib_, &h);
+  ASSERT_TRUE(DibInfo(dib_, &h));
   EXPECT_EQ(h.biWidth, 64);
+  EXPECT_EQ(h.biHeight, 64);
+  EXPECT_EQ(h.biBitCount, 8);
+  EXPECT_EQ(MemSize(dib_), 40u + 256u * 4u + 64u * 64u) << "the picture block is exactly the picture";
+  EXPECT_EQ(Pixel(0, 0), 1) << "the code before the damage is kept";
 }
 
 TEST_F(GifReaderTest, HeaderPassRefusesFilesWithoutImage) {
@@ -423,9 +428,9 @@ TEST_F(GifReaderTest, HeaderPassRefusesFilesWithoutImage) {
 }
 
 TEST_F(GifReaderTest, FilePassesOpenReadAndLeaveFileAfterColourTable) {
-  std::string dir = MakeTempDir("gifread");
+  const TempDir dir("gifread");
   auto f = GifFixture("GIF89a", 3, 1, kFour).Extension(0xFF, {{1, 2}}).Image(0, 0, 3, 1, {1, 2, 3}, 2).Trailer();
-  std::string path = f.Write(dir, "three.gif");
+  std::string path = f.Write(dir.path(), "three.gif");
   {
     ScopedFile file(FileOpenRead(path));
     ASSERT_TRUE(file.ok());
@@ -437,7 +442,7 @@ TEST_F(GifReaderTest, FilePassesOpenReadAndLeaveFileAfterColourTable) {
   dib_ = GifReadDib(0, path);
   ASSERT_NE(dib_, 0u);
   EXPECT_EQ(Pixel(2, 0), 3);
-  EXPECT_EQ(GifReadDib(0, dir + "/missing.gif"), 0u);
+  EXPECT_EQ(GifReadDib(0, dir / "missing.gif"), 0u);
 }
 
 TEST_F(GifReaderTest, CancelReturnsNothing) {

@@ -17,6 +17,7 @@
 #include "platform/ui/test_driver.h"
 #include "platform/ui/window.h"
 #include "shell/image_state.h"
+#include "shell/scroll_step.h"
 #include "shell/ui/command_actions.h"
 #include "shell/ui/main_window.h"
 #include "shell/ui/startup.h"
@@ -256,30 +257,48 @@ TEST_F(ImageDisplayTest, RubberBandSelectsNormalisedRectangleWithFrameAndLabel) 
 }
 
 TEST_F(ImageDisplayTest, RubberBandPastTheEdgeScrollsOneLinePerMessage) {
-  Load(400, 400, true);
-  CurrentFileName = "/pics/a.gif";
-  FitWindowToImage(window_);
-  for (int pass = 0; pass < 2; ++pass) {  // the second pass counts the scroll bars that came
-    Rect outer = OuterRectForClient(window_, 208, 150);
-    Rect now = GetWindowRect(window_);
-    MoveAppWindow(window_, now.left, now.top, outer.width(), outer.height(), true);
+  // A drag from (10, 10) to a point beyond the right or the bottom edge: the press and the
+  // release each scroll one line that way, and the rectangle reaches into what came in.
+  struct Case {
+    const char* what;
+    Point to;
+    int bar;
+  } cases[] = {{"right", Point{230, 20}, BAR_HORZ}, {"bottom", Point{20, 170}, BAR_VERT}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ClearImage();
+    Load(400, 400, true);
+    CurrentFileName = "/pics/a.gif";
+    FitWindowToImage(window_);
+    for (int pass = 0; pass < 2; ++pass) {  // the second pass counts the scroll bars that came
+      Rect outer = OuterRectForClient(window_, 208, 150);
+      Rect now = GetWindowRect(window_);
+      MoveAppWindow(window_, now.left, now.top, outer.width(), outer.height(), true);
+      ProcessPendingMessages();
+    }
+    ASSERT_EQ(GetClientRect(window_).width(), 208);
+    ASSERT_EQ(GetClientRect(window_).height(), 150);
+    for (int bar : {BAR_HORZ, BAR_VERT}) ScrollImageWindow(window_, bar, ScrollThumbPosition, 0);
     ProcessPendingMessages();
+    ASSERT_EQ(GetScrollPos(window_, BAR_HORZ), 0);
+    ASSERT_EQ(GetScrollPos(window_, BAR_VERT), 0);
+
+    auto oldHook = Hooks.gifPlaybackInput;
+    Hooks.gifPlaybackInput = FinishDrag;
+    gDragWindow = window_;
+    gDragTo = c.to;
+    SetWindowTimer(window_, 7, 10);
+    ClickWindow(window_, 10, 10);
+    ProcessPendingMessages();
+    Hooks.gifPlaybackInput = oldHook;
+
+    const int line = (c.bar == BAR_HORZ ? 208 : 150) / 16 + 1;
+    const int across = c.bar == BAR_HORZ ? BAR_VERT : BAR_HORZ;
+    EXPECT_EQ(GetScrollPos(window_, c.bar), 2 * line);
+    EXPECT_EQ(GetScrollPos(window_, across), 0);
+    EXPECT_EQ(Selection.left, 10);
+    EXPECT_EQ(Selection.top, 10);
+    EXPECT_EQ(Selection.right, c.to.x + (c.bar == BAR_HORZ ? 2 * line : 0));
+    EXPECT_EQ(Selection.bottom, c.to.y + (c.bar == BAR_VERT ? 2 * line : 0));
   }
-  ASSERT_EQ(GetClientRect(window_).width(), 208);
-
-  auto oldHook = Hooks.gifPlaybackInput;
-  Hooks.gifPlaybackInput = FinishDrag;
-  gDragWindow = window_;
-  gDragTo = Point{230, 20};  // beyond the right edge: the press and the release each scroll
-  SetWindowTimer(window_, 7, 10);
-  ClickWindow(window_, 10, 10);
-  ProcessPendingMessages();
-  Hooks.gifPlaybackInput = oldHook;
-
-  const int line = 208 / 16 + 1;
-  EXPECT_EQ(GetScrollPos(window_, BAR_HORZ), 2 * line);
-  EXPECT_EQ(Selection.left, 10);
-  EXPECT_EQ(Selection.right, 230 + 2 * line) << "the rectangle reaches into the part scrolled in";
-  EXPECT_EQ(Selection.top, 10);
-  EXPECT_EQ(Selection.bottom, 20);
 }

@@ -361,7 +361,11 @@ TEST_F(DialogTest, ModelessDialogLivesUntilDestroyed) {
   ProcessPendingMessages();
   EXPECT_EQ(seen, 1);
   EXPECT_TRUE(IsAppWindow(d));  // the driver ends only modal dialogs
-  EXPECT_FALSE(EndDialog(d, 1) && IsAppWindow(d) && CurrentModalDialog() == d);
+  // Ending a modeless dialog only hides it: it lives on until destroyed, and it never
+  // became the modal one.
+  EXPECT_TRUE(EndDialog(d, 1));
+  EXPECT_TRUE(IsAppWindow(d));
+  EXPECT_EQ(CurrentModalDialog(), 0u);
   WindowHandle edit = GetDialogItem(d, kName);
   EXPECT_TRUE(DestroyAppWindow(d));
   EXPECT_FALSE(IsAppWindow(d));
