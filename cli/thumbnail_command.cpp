@@ -1,7 +1,7 @@
 // kavelund-cli thumbnail IN OUT [--size N]: the thumbnailer file managers run (see
 // resources/desktop/kavelund.thumbnailer): IN is read as the program reads it and shrunk to
 // fit N x N pixels, averaging the pixels each thumbnail pixel covers, and written to OUT as a
-// PNG with the keys of the freedesktop thumbnail specification.
+// PNG with the keys of the freedesktop thumbnail standard.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -121,7 +121,7 @@ const CliCommand& ThumbnailCommand() {
       .options = {{.name = "--size", .value = "N", .minNumber = 1, .maxNumber = kMaxSize,
                    .help = "fit the thumbnail in N x N pixels (default 128; never enlarged)"}},
       .notes = "OUT carries the Thumb::URI and Thumb::MTime keys of the freedesktop thumbnail\n"
-               "specification. File managers run it as: kavelund-cli thumbnail %i %o --size %s\n"
+               "standard. File managers run it as: kavelund-cli thumbnail %i %o --size %s\n"
                "Exit status: 0 written (a partial picture too), 1 failed, 2 usage error.",
       .run = RunThumbnail};
   return command;

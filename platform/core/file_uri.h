@@ -1,4 +1,4 @@
-// What the freedesktop specifications record about a file: its file: URI and its
+// What the freedesktop standards record about a file: its file: URI and its
 // modification time (the trash's info records, the thumbnails' keys).
 #pragma once
 #include <string>
