@@ -7,6 +7,7 @@
 #include "imaging/packed_dib.h"
 #include "platform/core/drawing.h"
 #include "platform/core/memory.h"
+#include "tests/support/dib_pixels.h"
 
 // A PackedDib block of w x h pixels at `bits` (1, 4, 8, 24). `table` holds the colour
 // entries (red, green, blue); `value(x, y)` gives the pixel at top-down (x, y): an index, or
@@ -55,19 +56,6 @@ inline MemHandle ToBlock(const std::vector<std::uint8_t>& bytes) {
   auto s = MemLock(h);
   std::copy(bytes.begin(), bytes.end(), s.begin());
   return h;
-}
-
-// The pixel index at top-down (x, y) of an uncompressed PackedDib's bytes.
-inline std::uint32_t DibPixel(std::span<const std::uint8_t> dib, int x, int y) {
-  BitmapInfoHeader h = ReadInfoHeader(dib);
-  const std::size_t stride = std::size_t(DibRowStride(h.biWidth, h.biBitCount));
-  const std::uint8_t* row = dib.data() + DibBitsOffset(dib) + std::size_t(h.biHeight - 1 - y) * stride;
-  switch (h.biBitCount) {
-    case 24: return std::uint32_t(row[3 * x + 2]) << 16 | std::uint32_t(row[3 * x + 1]) << 8 | row[3 * x];
-    case 8: return row[x];
-    case 4: return (x & 1) ? (row[x / 2] & 15) : (row[x / 2] >> 4);
-    default: return (row[x / 8] >> (7 - (x & 7))) & 1;
-  }
 }
 
 // 16 distinct colours that are not the standard ones.

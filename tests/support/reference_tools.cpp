@@ -11,6 +11,7 @@
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/memory.h"
+#include "tests/support/dib_pixels.h"
 
 std::string ImageMagickConvert() { return "/usr/bin/convert"; }
 std::string PillowPython() { return "/usr/bin/python3"; }
@@ -154,14 +155,12 @@ bool DibToRgb(MemHandle dib, RgbImage& out) {
     const std::uint8_t* row = block.data() + bitsOff + stride * std::uint64_t(out.height - 1 - y);
     for (int x = 0; x < out.width; ++x) {
       std::uint8_t* px = &out.rgb[(std::size_t(y) * std::size_t(out.width) + std::size_t(x)) * 3];
+      const std::uint32_t value = RowPixel(row, bits, x);
       if (bits == 24) {
-        px[0] = row[x * 3 + 2]; px[1] = row[x * 3 + 1]; px[2] = row[x * 3];
+        px[0] = std::uint8_t(value >> 16); px[1] = std::uint8_t(value >> 8); px[2] = std::uint8_t(value);
         continue;
       }
-      unsigned index = 0;
-      if (bits == 8) index = row[x];
-      else if (bits == 4) index = (row[x / 2] >> ((x % 2) ? 0 : 4)) & 15;
-      else index = (row[x / 8] >> (7 - x % 8)) & 1;
+      const std::uint32_t index = value;
       if (index < colors) {
         px[0] = table[index * 4 + 2]; px[1] = table[index * 4 + 1]; px[2] = table[index * 4];
       }

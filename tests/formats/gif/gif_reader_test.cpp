@@ -15,6 +15,7 @@
 #include "shell/image_state.h"
 #include "shell/messages.h"
 #include "tests/formats/gif/gif_fixture.h"
+#include "tests/support/dib_pixels.h"
 #include "tests/support/reference_tools.h"
 #include "tests/support/temp_dir.h"
 
@@ -53,16 +54,7 @@ class GifReaderTest : public ::testing::Test {
     return dib_;
   }
   // Pixel index at (x, y), y counted from the top.
-  int Pixel(int x, int y) {
-    BitmapInfoHeader h;
-    DibInfo(dib_, &h);
-    auto b = MemLock(dib_);
-    const std::uint8_t* row =
-        b.data() + DibBitsOffset(b) + DibRowStride(h.biWidth, h.biBitCount) * (h.biHeight - 1 - y);
-    if (h.biBitCount == 8) return row[x];
-    if (h.biBitCount == 4) return (row[x / 2] >> (x % 2 ? 0 : 4)) & 15;
-    return (row[x / 8] >> (7 - x % 8)) & 1;
-  }
+  int Pixel(int x, int y) { return int(DibPixel(dib_, x, y)); }
   bool LogHas(const std::string& line) const { return log_.find(line) != std::string::npos; }
   std::size_t LogPos(const std::string& line) const { return log_.find(line); }
 

@@ -6,7 +6,7 @@
 
 #include "imaging/packed_dib.h"
 #include "platform/core/memory.h"
-#include "tests/formats/tiff_test_util.h"
+#include "tests/formats/tiff/tiff_test_util.h"
 #include "tests/support/reference_tools.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "formats/partial_picture.h"
 #include "formats/pcx/pcx_format.h"
 #include "platform/core/byte_order.h"
-#include "tests/formats/pcx_iff_targa_fixtures.h"
+#include "tests/formats/format_fixtures.h"
 
 using namespace fixtures;
 
@@ -84,8 +84,8 @@ TEST_F(PcxTest, MonochromeAlwaysGetsBlackAndWhite) {
   EXPECT_EQ(TableFlag(dib.get(), 1), 1);
   std::string top, bottom;
   for (int x = 0; x < 10; ++x) {
-    top += char('0' + PixelAt(dib.get(), x, 0));
-    bottom += char('0' + PixelAt(dib.get(), x, 1));
+    top += char('0' + DibPixel(dib.get(), x, 0));
+    bottom += char('0' + DibPixel(dib.get(), x, 1));
   }
   EXPECT_EQ(top, "1111000011");
   EXPECT_EQ(bottom, "0000111110");
@@ -116,9 +116,9 @@ TEST_F(PcxTest, PlanesCombineAndRunsCarryAcrossPlanesAndLines) {
   EXPECT_EQ(bi.biClrUsed, 16u);
   EXPECT_EQ(TableColour(dib.get(), 5), 0x5005FAu);
   for (int x = 0; x < 8; ++x) {
-    EXPECT_EQ(PixelAt(dib.get(), x, 0), (x % 2 == 0 ? 15u : 14u)) << x;
+    EXPECT_EQ(DibPixel(dib.get(), x, 0), (x % 2 == 0 ? 15u : 14u)) << x;
     std::uint32_t expect = 1 | (x >= 4 ? 2 : 0) | (x == 7 ? 8 : 0);
-    EXPECT_EQ(PixelAt(dib.get(), x, 1), expect) << x;
+    EXPECT_EQ(DibPixel(dib.get(), x, 1), expect) << x;
   }
 }
 
@@ -134,7 +134,7 @@ TEST_F(PcxTest, RawMultiPlaneFilesAreRead) {
   ASSERT_NE(dib.get(), 0u);
   EXPECT_EQ(Info(dib.get()).biClrUsed, 8u);
   std::uint32_t expect[8] = {7, 3, 5, 1, 6, 2, 4, 0};
-  for (int x = 0; x < 8; ++x) EXPECT_EQ(PixelAt(dib.get(), x, 0), expect[x]) << x;
+  for (int x = 0; x < 8; ++x) EXPECT_EQ(DibPixel(dib.get(), x, 0), expect[x]) << x;
 }
 
 struct FourColourCase {
@@ -167,7 +167,7 @@ TEST_F(PcxTest, FourColourPaletteFromHeaderBytes16And19) {
     for (int i = 0; i < 4; ++i)
       EXPECT_EQ(TableColour(dib.get(), i), c.colours[i]) << int(c.byte16) << "/" << int(c.byte19) << " entry " << i;
     std::uint32_t expect[6] = {0, 1, 2, 3, 3, 2};
-    for (int x = 0; x < 6; ++x) EXPECT_EQ(PixelAt(dib.get(), x, 0), expect[x]);
+    for (int x = 0; x < 6; ++x) EXPECT_EQ(DibPixel(dib.get(), x, 0), expect[x]);
   }
 }
 
@@ -194,8 +194,8 @@ TEST_F(PcxTest, TrailingPaletteOnlyForVersion5WithMarker) {
     EXPECT_EQ(TableColour(dib.get(), 1), c.entry1) << c.version;
     EXPECT_EQ(TableColour(dib.get(), 5), c.entry5) << c.version;
     EXPECT_EQ(TableColour(dib.get(), 200), c.entry200) << c.version;
-    EXPECT_EQ(PixelAt(dib.get(), 0, 0), 5u);
-    EXPECT_EQ(PixelAt(dib.get(), 1, 0), 0xF0u);
+    EXPECT_EQ(DibPixel(dib.get(), 0, 0), 5u);
+    EXPECT_EQ(DibPixel(dib.get(), 1, 0), 0xF0u);
   }
 }
 
@@ -230,11 +230,11 @@ TEST_F(PcxTest, ShortDataAndOverlongLines) {
   PicturePartial = 0;
   EXPECT_EQ(Info(dib.get()).biBitCount, 24);
   EXPECT_EQ(Info(dib.get()).biClrUsed, 0u);
-  EXPECT_EQ(PixelAt(dib.get(), 0, 0), 0x030201u);
-  EXPECT_EQ(PixelAt(dib.get(), 1, 0), 0x060504u);
+  EXPECT_EQ(DibPixel(dib.get(), 0, 0), 0x030201u);
+  EXPECT_EQ(DibPixel(dib.get(), 1, 0), 0x060504u);
   // The run of five 0x77 starts in line 0's dropped bytes and carries into line 1.
-  EXPECT_EQ(PixelAt(dib.get(), 0, 1), 0x777777u);
-  EXPECT_EQ(PixelAt(dib.get(), 1, 1), 0x000009u);
+  EXPECT_EQ(DibPixel(dib.get(), 0, 1), 0x777777u);
+  EXPECT_EQ(DibPixel(dib.get(), 1, 1), 0x000009u);
 }
 
 TEST_F(PcxTest, EightBitPlanesBecomeRgb) {
@@ -246,8 +246,8 @@ TEST_F(PcxTest, EightBitPlanesBecomeRgb) {
   ScopedMem dib(PcxDibFromBytes(PcxFile(s, {0x10, 0x11, 0x20, 0x21, 0x30, 0x31, 0xFF, 0xFF})));
   ASSERT_NE(dib.get(), 0u);
   EXPECT_EQ(Info(dib.get()).biBitCount, 24);
-  EXPECT_EQ(PixelAt(dib.get(), 0, 0), 0x102030u);
-  EXPECT_EQ(PixelAt(dib.get(), 1, 0), 0x112131u);
+  EXPECT_EQ(DibPixel(dib.get(), 0, 0), 0x102030u);
+  EXPECT_EQ(DibPixel(dib.get(), 1, 0), 0x112131u);
 }
 
 TEST_F(PcxTest, RefusedHeaders) {
@@ -298,8 +298,8 @@ TEST_F(PcxTest, AbsurdSizeFailsCleanly) {
   s.bytesPerLine = 500;
   ScopedMem dib(PcxDibFromBytes(PcxFile(s, {0xFF, 0xFF})));
   ASSERT_NE(dib.get(), 0u);
-  EXPECT_EQ(PixelAt(dib.get(), 0, 0), 1u);
-  EXPECT_EQ(PixelAt(dib.get(), 3999, 3999), 0u);
+  EXPECT_EQ(DibPixel(dib.get(), 0, 0), 1u);
+  EXPECT_EQ(DibPixel(dib.get(), 3999, 3999), 0u);
   MemSetLimit(old);
 }
 
@@ -392,7 +392,7 @@ TEST_F(PcxTest, WriterRoundTrip) {
     EXPECT_EQ(bi.biBitCount, c.bits);
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        ASSERT_EQ(PixelAt(back.get(), x, y), PixelAt(src.get(), x, y)) << c.bits << " " << x << "," << y;
+        ASSERT_EQ(DibPixel(back.get(), x, y), DibPixel(src.get(), x, y)) << c.bits << " " << x << "," << y;
     if (c.colours == 200) {
       EXPECT_EQ(TableColour(back.get(), 1), 0u);
       EXPECT_EQ(TableColour(back.get(), 100), 0x646464u);
@@ -545,7 +545,7 @@ TEST_F(PcxTest, CorpusFourColourFileKeepsItsIndices) {
     for (int x = 0; x < ref.width; ++x) {
       const std::uint8_t* p = &ref.rgb[3 * (std::size_t(y) * ref.width + x)];
       std::uint32_t c = (std::uint32_t(p[0]) << 16) | (p[1] << 8) | p[2];
-      std::uint32_t v = PixelAt(dib.get(), x, y);
+      std::uint32_t v = DibPixel(dib.get(), x, y);
       ASSERT_LT(v, 4u);
       ASSERT_EQ(refColours[v], c) << x << "," << y;
       ++counts[v];

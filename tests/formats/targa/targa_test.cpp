@@ -9,7 +9,7 @@
 #include "formats/partial_picture.h"
 #include "formats/targa/targa_format.h"
 #include "platform/core/byte_order.h"
-#include "tests/formats/pcx_iff_targa_fixtures.h"
+#include "tests/formats/format_fixtures.h"
 
 using namespace fixtures;
 
@@ -79,7 +79,7 @@ class TgaTest : public ::testing::Test {
 
 std::string Row(MemHandle dib, int y) {
   std::string s;
-  for (int x = 0; x < Info(dib).biWidth; ++x) s += std::to_string(PixelAt(dib, x, y)) + " ";
+  for (int x = 0; x < Info(dib).biWidth; ++x) s += std::to_string(DibPixel(dib, x, y)) + " ";
   return s;
 }
 
@@ -126,7 +126,7 @@ TEST_F(TgaTest, TrueColourConversions) {
       ASSERT_NE(dib.get(), 0u) << c.what;
       EXPECT_EQ(Info(dib.get()).biBitCount, 24);
       EXPECT_EQ(Info(dib.get()).biClrUsed, 0u);
-      EXPECT_EQ(PixelAt(dib.get(), 0, 0), c.rgb) << c.what << " type " << type;
+      EXPECT_EQ(DibPixel(dib.get(), 0, 0), c.rgb) << c.what << " type " << type;
     }
   }
 }
@@ -166,8 +166,8 @@ TEST_F(TgaTest, OriginBits) {
   s24.descriptor = 0x10;
   ScopedMem dib24(TgaDibFromBytes(TgaFile(s24, {4, 8, 12, 16, 20, 24})));
   ASSERT_NE(dib24.get(), 0u);
-  EXPECT_EQ(PixelAt(dib24.get(), 0, 0), 0x181410u);
-  EXPECT_EQ(PixelAt(dib24.get(), 1, 0), 0x0C0804u);
+  EXPECT_EQ(DibPixel(dib24.get(), 0, 0), 0x181410u);
+  EXPECT_EQ(DibPixel(dib24.get(), 1, 0), 0x0C0804u);
 }
 
 TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
@@ -182,7 +182,7 @@ TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
   EXPECT_EQ(TableColour(a.get(), 0), 0xF80000u);
   EXPECT_EQ(TableColour(a.get(), 1), 0x00F800u);
   EXPECT_EQ(TableColour(a.get(), 2), 0x0000F8u);
-  EXPECT_EQ(PixelAt(a.get(), 1, 0), 1u);
+  EXPECT_EQ(DibPixel(a.get(), 1, 0), 1u);
 
   // 32-bit entries: alpha dropped; the pixels start after 4 bytes per entry.
   s.mapEntrySize = 32;
@@ -191,8 +191,8 @@ TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
   ASSERT_NE(b.get(), 0u);
   EXPECT_EQ(TableColour(b.get(), 1), 0x060504u);
   EXPECT_EQ(TableColour(b.get(), 2), 0x090807u);
-  EXPECT_EQ(PixelAt(b.get(), 0, 0), 2u);
-  EXPECT_EQ(PixelAt(b.get(), 1, 0), 1u);
+  EXPECT_EQ(DibPixel(b.get(), 0, 0), 2u);
+  EXPECT_EQ(DibPixel(b.get(), 1, 0), 1u);
 
   // More entries than an 8-bit picture can use: the table keeps 256; the pixels still start
   // after the whole map.
@@ -200,7 +200,7 @@ TEST_F(TgaTest, ColourMapEntrySizesAndLengths) {
   ScopedMem c(TgaDibFromBytes(TgaFile(big, {200})));
   ASSERT_NE(c.get(), 0u);
   EXPECT_EQ(Info(c.get()).biClrUsed, 256u);
-  EXPECT_EQ(PixelAt(c.get(), 0, 0), 200u);
+  EXPECT_EQ(DibPixel(c.get(), 0, 0), 200u);
   EXPECT_EQ(TableColour(c.get(), 255), 0xFFFE00u);
 
   // Two entries: always black and white.
@@ -283,7 +283,7 @@ TEST_F(TgaTest, ImageIdAndLogLines) {
             "Bits per pixel = 8\r\n"
             "Image origin: 12, 34\r\n"
             "Image ID: Hello\r\n");
-  EXPECT_EQ(PixelAt(dib.get(), 0, 0), 3u);
+  EXPECT_EQ(DibPixel(dib.get(), 0, 0), 3u);
 
   TechInfoClear();
   MemFree(ImageDescriptionText);  // as clearing the image before the next load does
@@ -346,9 +346,9 @@ TEST_F(TgaTest, TruncatedAndDamagedFiles) {
   PicturePartial = 0;
   ScopedMem a(TgaDibFromBytes(TgaFile(s, {0x10, 0x20, 0x30, 0x44})));
   ASSERT_NE(a.get(), 0u);
-  EXPECT_EQ(PixelAt(a.get(), 0, 1), 0x302010u);
-  EXPECT_EQ(PixelAt(a.get(), 1, 1), 0u);
-  EXPECT_EQ(PixelAt(a.get(), 0, 0), 0u);
+  EXPECT_EQ(DibPixel(a.get(), 0, 1), 0x302010u);
+  EXPECT_EQ(DibPixel(a.get(), 1, 1), 0u);
+  EXPECT_EQ(DibPixel(a.get(), 0, 0), 0u);
   EXPECT_EQ(PicturePartial, 1);
   EXPECT_NE(TechInfoText().find("TgaReadDib: picture ends at row 0 of 2: the file ends\r\n"), std::string::npos);
   // A whole file is not partial.
@@ -360,11 +360,11 @@ TEST_F(TgaTest, TruncatedAndDamagedFiles) {
   s.type = 10;
   ScopedMem b(TgaDibFromBytes(TgaFile(s, {0x85, 0x10, 0x20})));
   ASSERT_NE(b.get(), 0u);
-  EXPECT_EQ(PixelAt(b.get(), 0, 1), 0u);
+  EXPECT_EQ(DibPixel(b.get(), 0, 1), 0u);
   ScopedMem c(TgaDibFromBytes(TgaFile(s, {0x7F, 0x10, 0x20, 0x30, 0x40})));
   ASSERT_NE(c.get(), 0u);
-  EXPECT_EQ(PixelAt(c.get(), 0, 1), 0x302010u);
-  EXPECT_EQ(PixelAt(c.get(), 1, 1), 0u);
+  EXPECT_EQ(DibPixel(c.get(), 0, 1), 0x302010u);
+  EXPECT_EQ(DibPixel(c.get(), 1, 1), 0u);
   // A colour map that runs past the end of the file.
   TgaFields m = Mapped(1, 200, 2, 2);
   auto file = TgaFile(m, {});
@@ -483,7 +483,7 @@ TEST_F(TgaTest, WriterRoundTrip) {
     EXPECT_STREQ(reinterpret_cast<const char*>(MemLock(ImageDescriptionText).data()), "Kavelund");
     for (int y = 0; y < h; ++y)
       for (int x = 0; x < w; ++x)
-        ASSERT_EQ(PixelAt(back.get(), x, y), PixelAt(src.get(), x, y)) << c.bits << " " << x << "," << y;
+        ASSERT_EQ(DibPixel(back.get(), x, y), DibPixel(src.get(), x, y)) << c.bits << " " << x << "," << y;
     for (int i = 0; i < n; ++i) ASSERT_EQ(TableColour(back.get(), i), TableColour(src.get(), i)) << c.bits;
   }
   std::filesystem::remove_all(dir);

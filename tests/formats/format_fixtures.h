@@ -1,4 +1,4 @@
-// Small helpers shared by the PCX, IFF and Targa tests: building PackedDibs in memory,
+// Small helpers shared by the format tests (PCX, IFF, Targa, PNG): building PackedDibs in memory,
 // reading pixels back, and running a reference decoder on a file.
 #pragma once
 #include <gtest/gtest.h>
@@ -15,6 +15,7 @@
 #include "platform/core/memory.h"
 #include "shell/image_state.h"
 #include "shell/messages.h"
+#include "tests/support/dib_pixels.h"
 #include "tests/support/reference_tools.h"
 
 namespace fixtures {
@@ -61,21 +62,6 @@ inline MemHandle MakeDib(int width, int height, int bits, const std::vector<Rgb>
     }
   }
   return h;
-}
-
-// The value at (x, y) counted from the top: an index below 24 bits, else 0xRRGGBB.
-inline std::uint32_t PixelAt(MemHandle dib, int x, int y) {
-  BitmapInfoHeader bi;
-  DibInfo(dib, &bi);
-  auto b = MemLock(dib);
-  std::size_t stride = std::size_t(DibRowStride(bi.biWidth, bi.biBitCount));
-  const std::uint8_t* row = b.data() + DibBitsOffset(b) + std::size_t(bi.biHeight - 1 - y) * stride;
-  switch (bi.biBitCount) {
-    case 1: return (row[x / 8] >> (7 - x % 8)) & 1;
-    case 4: return (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15;
-    case 8: return row[x];
-    default: return (std::uint32_t(row[3 * x + 2]) << 16) | (std::uint32_t(row[3 * x + 1]) << 8) | row[3 * x];
-  }
 }
 
 // Colour table entry i as 0xRRGGBB, and its fourth byte.

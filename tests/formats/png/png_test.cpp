@@ -15,7 +15,7 @@
 #include "platform/core/memory.h"
 #include "shell/image_state.h"
 #include "shell/messages.h"
-#include "tests/formats/pcx_iff_targa_fixtures.h"
+#include "tests/formats/format_fixtures.h"
 #include "tests/support/reference_tools.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include "formats/iff/iff_format.h"
 #include "formats/partial_picture.h"
 #include "platform/core/byte_order.h"
-#include "tests/formats/pcx_iff_targa_fixtures.h"
+#include "tests/formats/format_fixtures.h"
 
 using namespace fixtures;
 
@@ -91,7 +91,7 @@ TEST_F(IffTest, PlanesCmapAndPaddedChunks) {
   EXPECT_EQ(TableColour(dib.get(), 31), 0xD9E0BAu);
   EXPECT_EQ(TableFlag(dib.get(), 31), 1);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) ASSERT_EQ(PixelAt(dib.get(), x, y), std::uint32_t((x + 3 * y) % 32)) << x << "," << y;
+    for (int x = 0; x < w; ++x) ASSERT_EQ(DibPixel(dib.get(), x, y), std::uint32_t((x + 3 * y) % 32)) << x << "," << y;
   EXPECT_STREQ(FormatName, "IFF");
   EXPECT_EQ(TechInfoText(),
             "Number of planes = 5\r\nNumber of colors = 40\r\nImage origin: -3, 17\r\nNo compression\r\n");
@@ -110,10 +110,10 @@ TEST_F(IffTest, ByteRun1RunsCarryAcrossPlaneRows) {
   ScopedMem dib(IffDibFromBytes(file));
   ASSERT_NE(dib.get(), 0u);
   for (int x = 0; x < 16; ++x) {
-    EXPECT_EQ(PixelAt(dib.get(), x, 0), (x % 8) < 4 ? 3u : 0u) << x;
+    EXPECT_EQ(DibPixel(dib.get(), x, 0), (x % 8) < 4 ? 3u : 0u) << x;
     std::uint32_t p0 = x >= 4 && x < 8 ? 1 : 0;
     std::uint32_t p1 = x < 8 ? 1 : (x == 15 ? 1 : 0);
-    EXPECT_EQ(PixelAt(dib.get(), x, 1), p0 | (p1 << 1)) << x;
+    EXPECT_EQ(DibPixel(dib.get(), x, 1), p0 | (p1 << 1)) << x;
   }
   EXPECT_NE(TechInfoText().find("Compressed\r\n"), std::string::npos);
 }
@@ -124,8 +124,8 @@ TEST_F(IffTest, OnePlaneIsBlackAndWhiteAndNoCmapIsGrey) {
   ASSERT_NE(a.get(), 0u);
   EXPECT_EQ(TableColour(a.get(), 0), 0x000000u);
   EXPECT_EQ(TableColour(a.get(), 1), 0xFFFFFFu);
-  EXPECT_EQ(PixelAt(a.get(), 0, 0), 1u);
-  EXPECT_EQ(PixelAt(a.get(), 1, 0), 0u);
+  EXPECT_EQ(DibPixel(a.get(), 0, 0), 1u);
+  EXPECT_EQ(DibPixel(a.get(), 1, 0), 0u);
 
   // BODY before CMAP: no colours are read; a grey ramp stands in.
   auto grey = Form({{"BMHD", Bmhd(8, 1, 2, 0)}, {"BODY", {0xFF, 0, 0xFF, 0}}, {"CMAP", Cmap(4)}});
@@ -133,7 +133,7 @@ TEST_F(IffTest, OnePlaneIsBlackAndWhiteAndNoCmapIsGrey) {
   ASSERT_NE(b.get(), 0u);
   EXPECT_EQ(TableColour(b.get(), 1), 0x555555u);
   EXPECT_EQ(TableColour(b.get(), 3), 0xFFFFFFu);
-  EXPECT_EQ(PixelAt(b.get(), 0, 0), 3u);
+  EXPECT_EQ(DibPixel(b.get(), 0, 0), 3u);
   EXPECT_EQ(Info(b.get()).biClrImportant, 4u);
 }
 
@@ -164,7 +164,7 @@ TEST_F(IffTest, TwentyFourPlanesAndSampledPalette) {
   EXPECT_EQ(Info(dib.get()).biBitCount, 24);
   EXPECT_EQ(Info(dib.get()).biClrUsed, 0u);
   for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) EXPECT_EQ(PixelAt(dib.get(), x, y), colour(x, y)) << x << "," << y;
+    for (int x = 0; x < w; ++x) EXPECT_EQ(DibPixel(dib.get(), x, y), colour(x, y)) << x << "," << y;
   auto entries = CurrentPaletteEntries();
   ASSERT_EQ(entries.size(), 3u);
   EXPECT_EQ(entries[0].red, 0xFF);  // white, the lightest
@@ -185,10 +185,10 @@ TEST_F(IffTest, MaskPlaneIsSkipped) {
                     {"BODY", {0xF0, 0, 0xF0, 0, 0xFF, 0, 0x0F, 0, 0x0F, 0, 0x00, 0}}});
   ScopedMem dib(IffDibFromBytes(file));
   ASSERT_NE(dib.get(), 0u);
-  EXPECT_EQ(PixelAt(dib.get(), 0, 0), 3u);
-  EXPECT_EQ(PixelAt(dib.get(), 7, 0), 0u);
-  EXPECT_EQ(PixelAt(dib.get(), 0, 1), 0u);
-  EXPECT_EQ(PixelAt(dib.get(), 7, 1), 3u);
+  EXPECT_EQ(DibPixel(dib.get(), 0, 0), 3u);
+  EXPECT_EQ(DibPixel(dib.get(), 7, 0), 0u);
+  EXPECT_EQ(DibPixel(dib.get(), 0, 1), 0u);
+  EXPECT_EQ(DibPixel(dib.get(), 7, 1), 3u);
 }
 
 TEST_F(IffTest, WideRowsAndShortBody) {
@@ -200,15 +200,15 @@ TEST_F(IffTest, WideRowsAndShortBody) {
   EXPECT_EQ(PicturePartial, 1);
   EXPECT_NE(TechInfoText().find("IffReadDib: picture ends at row 0 of 3: the file ends\r\n"), std::string::npos);
   PicturePartial = 0;
-  EXPECT_EQ(PixelAt(dib.get(), 1007, 0), 1u);
-  EXPECT_EQ(PixelAt(dib.get(), 1008, 0), 0u);
-  EXPECT_EQ(PixelAt(dib.get(), 1999, 2), 0u);
+  EXPECT_EQ(DibPixel(dib.get(), 1007, 0), 1u);
+  EXPECT_EQ(DibPixel(dib.get(), 1008, 0), 0u);
+  EXPECT_EQ(DibPixel(dib.get(), 1999, 2), 0u);
   // A compressed BODY whose literal run is cut short by the end of the file.
   auto cut = Form({{"BMHD", Bmhd(16, 1, 1, 1)}, {"BODY", {0x05, 0xAA}}});
   ScopedMem c(IffDibFromBytes(cut));
   ASSERT_NE(c.get(), 0u);
-  EXPECT_EQ(PixelAt(c.get(), 0, 0), 1u);
-  EXPECT_EQ(PixelAt(c.get(), 8, 0), 0u);
+  EXPECT_EQ(DibPixel(c.get(), 0, 0), 1u);
+  EXPECT_EQ(DibPixel(c.get(), 8, 0), 0u);
 }
 
 TEST_F(IffTest, RefusedAndInvalidFiles) {
@@ -310,7 +310,7 @@ TEST_F(IffTest, WriterLayoutAndRoundTrip) {
     ScopedMem back(IffReadDib(path));
     ASSERT_NE(back.get(), 0u);
     for (int y = 0; y < h; ++y)
-      for (int x = 0; x < w; ++x) ASSERT_EQ(PixelAt(back.get(), x, y), PixelAt(src.get(), x, y)) << x << "," << y;
+      for (int x = 0; x < w; ++x) ASSERT_EQ(DibPixel(back.get(), x, y), DibPixel(src.get(), x, y)) << x << "," << y;
     for (int i = 0; i < entries; ++i) ASSERT_EQ(TableColour(back.get(), i), TableColour(src.get(), i)) << i;
   }
   ScopedMem four(MakeDib(4, 4, 4, GreyRamp(16), [](int x, int) { return std::uint32_t(x); }));
@@ -357,7 +357,7 @@ TEST_F(IffTest, CorpusOnePlaneFilesKeepTheirIndices) {
       for (int x = 0; x < ref.width; ++x) {
         const std::uint8_t* p = &ref.rgb[3 * (std::size_t(y) * ref.width + x)];
         bool background = p[0] == 255 && p[1] == 255 && p[2] == 255;  // CMAP entry 0 is white
-        ASSERT_EQ(PixelAt(dib.get(), x, y), background ? 0u : 1u) << name << " " << x << "," << y;
+        ASSERT_EQ(DibPixel(dib.get(), x, y), background ? 0u : 1u) << name << " " << x << "," << y;
         ones += !background;
       }
     }
@@ -430,14 +430,14 @@ TEST_F(IffTest, HoldAndModifyAndHalfBrite) {
   ASSERT_NE(dib.get(), 0u);
   EXPECT_EQ(Info(dib.get()).biBitCount, 24);
   const std::uint32_t expect[5] = {0x46505A, 0x4650FF, 0x5550FF, 0x5500FF, 0x28323C};
-  for (int x = 0; x < 5; ++x) EXPECT_EQ(PixelAt(dib.get(), x, 0), expect[x]) << x;
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(DibPixel(dib.get(), x, 0), expect[x]) << x;
 
   auto ehb = Form({{"BMHD", Bmhd(5, 1, 6, 0)}, {"CAMG", {0, 0, 0, 0x80}}, {"CMAP", Cmap(32)}, {"BODY", body}});
   ScopedMem half(IffDibFromBytes(ehb));
   ASSERT_NE(half.get(), 0u);
   EXPECT_EQ(Info(half.get()).biBitCount, 8);
   EXPECT_EQ(TableColour(half.get(), 8 + 32), (TableColour(half.get(), 8) >> 1) & 0x7F7F7Fu);
-  EXPECT_EQ(PixelAt(half.get(), 2, 0), 0x25u);
+  EXPECT_EQ(DibPixel(half.get(), 2, 0), 0x25u);
 }
 
 // Files we write, read by ilbmtoppm.

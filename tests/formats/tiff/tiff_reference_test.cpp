@@ -11,7 +11,7 @@
 #include "formats/tiff/tiff_reader.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/memory.h"
-#include "tests/formats/tiff_test_util.h"
+#include "tests/formats/tiff/tiff_test_util.h"
 #include "tests/support/reference_tools.h"
 
 namespace {

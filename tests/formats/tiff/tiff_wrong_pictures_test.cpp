@@ -7,7 +7,7 @@
 
 #include "formats/partial_picture.h"
 #include "imaging/packed_dib.h"
-#include "tests/formats/tiff_test_util.h"
+#include "tests/formats/tiff/tiff_test_util.h"
 #include "tests/support/reference_tools.h"
 
 namespace {

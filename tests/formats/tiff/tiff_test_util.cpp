@@ -1,4 +1,4 @@
-#include "tests/formats/tiff_test_util.h"
+#include "tests/formats/tiff/tiff_test_util.h"
 
 #include <map>
 #include <sstream>
