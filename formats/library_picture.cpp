@@ -12,26 +12,18 @@ MemHandle MakeLibraryPictureHeader(std::uint32_t width, std::uint32_t height, st
   if (packedBits != 0 && (table.empty() || (packedBits != 1 && packedBits != 4) || table.size() > (1u << packedBits)))
     return 0;
   const int bits = table.empty() ? 24 : packedBits ? packedBits : 8;
-  const std::uint64_t sizeImage = DibRowStride(width, bits) * height;
-  if (sizeImage > 0xFFFFFFFFu || sizeImage > MemLimit()) return 0;
-  MemHandle header = MemAlloc(kInfoHeaderSize + 4 * table.size());
-  if (!header) return 0;
-  auto block = MemLock(header);
-  BitmapInfoHeader bi;
-  bi.biWidth = static_cast<std::int32_t>(width);
-  bi.biHeight = static_cast<std::int32_t>(height);
-  bi.biBitCount = static_cast<std::uint16_t>(bits);
-  bi.biSizeImage = static_cast<std::uint32_t>(sizeImage);
-  bi.biClrUsed = static_cast<std::uint32_t>(table.size());
-  WriteInfoHeader(block, bi);
-  std::uint8_t* entry = block.data() + kInfoHeaderSize;
+  if (DibRowStride(width, bits) * height > MemLimit()) return 0;
+  const NewDibHeaderResult made = NewDibHeader(width, height, bits, static_cast<std::uint32_t>(table.size()), 0);
+  if (!made.header) return 0;
+  // The libraries' colours keep a reserved byte of 0.
+  std::uint8_t* entry = DibColourTable(MemLock(made.header)).data();
   for (const TableColour& c : table) {
     entry[0] = c.blue;
     entry[1] = c.green;
     entry[2] = c.red;
     entry += 4;
   }
-  return header;
+  return made.header;
 }
 
 MemHandle MakeLibraryPictureDib(MemHandle header) {

@@ -35,9 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::int32_t y = 0; y < h.biHeight; ++y)
       for (std::int32_t x = 0; x < h.biWidth; ++x) {
         const std::uint8_t* row = px + stride * std::uint64_t(y);
-        unsigned v = h.biBitCount == 8 ? row[x]
-                     : h.biBitCount == 4 ? (row[x / 2] >> (x % 2 ? 0 : 4)) & 15u
-                                         : (row[x / 8] >> (7 - x % 8)) & 1u;
+        const unsigned v = PackedIndex(row, h.biBitCount, std::size_t(x));
         if (v >= colors) __builtin_trap();
       }
     CurrentDib = dib;

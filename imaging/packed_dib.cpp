@@ -143,3 +143,50 @@ MemHandle CopyGlobalBlock(MemHandle block) {
   if (n) std::memcpy(dst.data(), src.data(), n);
   return h;
 }
+
+NewDibHeaderResult NewDibHeader(std::uint32_t width, std::uint32_t height, int bits, std::uint32_t colours,
+                                std::uint32_t important) {
+  NewDibHeaderResult made;
+  const std::uint64_t sizeImage = DibRowStride(width, bits) * height;
+  if (width > 0x7FFFFFFFu || height > 0x7FFFFFFFu || colours > 256 || sizeImage > 0xFFFFFFFFu) {
+    made.fault = DibHeaderFault::kTooLarge;
+    return made;
+  }
+  made.header = MemAlloc(kInfoHeaderSize + 4 * std::size_t(colours));
+  if (!made.header) {
+    made.fault = DibHeaderFault::kNoMemory;
+    return made;
+  }
+  BitmapInfoHeader bi;
+  bi.biWidth = static_cast<std::int32_t>(width);
+  bi.biHeight = static_cast<std::int32_t>(height);
+  bi.biBitCount = static_cast<std::uint16_t>(bits);
+  bi.biSizeImage = static_cast<std::uint32_t>(sizeImage);
+  bi.biClrUsed = colours;
+  bi.biClrImportant = important;
+  WriteInfoHeader(MemLock(made.header), bi);
+  return made;
+}
+
+std::span<std::uint8_t> DibColourTable(std::span<std::uint8_t> dib) {
+  return dib.size() < kInfoHeaderSize ? std::span<std::uint8_t>() : dib.subspan(kInfoHeaderSize);
+}
+
+std::span<const std::uint8_t> DibColourTable(std::span<const std::uint8_t> dib) {
+  return dib.size() < kInfoHeaderSize ? std::span<const std::uint8_t>() : dib.subspan(kInfoHeaderSize);
+}
+
+void SetColourEntry(std::span<std::uint8_t> table, std::size_t i, std::uint8_t red, std::uint8_t green,
+                    std::uint8_t blue) {
+  if (i >= table.size() / 4) return;
+  std::uint8_t* e = table.data() + 4 * i;
+  e[0] = blue;
+  e[1] = green;
+  e[2] = red;
+  e[3] = kReaderEntryReserved;
+}
+
+void SetBlackAndWhiteEntries(std::span<std::uint8_t> table) {
+  SetColourEntry(table, 0, 0, 0, 0);
+  SetColourEntry(table, 1, 0xFF, 0xFF, 0xFF);
+}

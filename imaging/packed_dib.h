@@ -21,6 +21,7 @@
 // A core header in a file is 12 bytes: bcSize (u32) = 12, then u16 width, height, planes,
 // bit count, followed by 3-byte colour entries.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <span>
 
@@ -79,3 +80,58 @@ MemHandle CopyGlobalBlock(MemHandle block);
 // Start of the pixel data inside a locked PackedDib (biSize + PaletteSize), or 0 when the
 // block is too short to hold its own header and colour table.
 std::uint32_t DibBitsOffset(std::span<const std::uint8_t> dib);
+
+// Why NewDibHeader made no block. Each reader tells its user in its own words.
+enum class DibHeaderFault { kNone, kTooLarge, kNoMemory };
+
+struct NewDibHeaderResult {
+  MemHandle header = 0;
+  DibHeaderFault fault = DibHeaderFault::kNone;
+};
+
+// A new DibHeader for width x height pixels of `bits` bits: biSizeImage is stride x height,
+// biClrUsed `colours`, biClrImportant `important`, and a zero-filled colour table of
+// `colours` entries follows the header. kTooLarge when a side does not fit the header's
+// signed 32 bits, the table has more than 256 entries or the pixel bytes do not fit in
+// 32 bits; kNoMemory when the block cannot be had.
+NewDibHeaderResult NewDibHeader(std::uint32_t width, std::uint32_t height, int bits, std::uint32_t colours,
+                                std::uint32_t important);
+
+// The colour table of a locked DibHeader or PackedDib with a 40-byte header: everything
+// after the header (empty for a shorter block).
+std::span<std::uint8_t> DibColourTable(std::span<std::uint8_t> dib);
+std::span<const std::uint8_t> DibColourTable(std::span<const std::uint8_t> dib);
+
+// The reserved byte the format readers put in every colour-table entry they write.
+constexpr std::uint8_t kReaderEntryReserved = 1;
+
+// Writes entry i of a colour table as blue, green, red, kReaderEntryReserved; an entry that
+// lies beyond the table is not written.
+void SetColourEntry(std::span<std::uint8_t> table, std::size_t i, std::uint8_t red, std::uint8_t green,
+                    std::uint8_t blue);
+// Entry 0 black and entry 1 white: what a two-colour picture shows whatever its file says.
+void SetBlackAndWhiteEntries(std::span<std::uint8_t> table);
+
+// Pixel x of an uncompressed row of 1, 4 or 8 bits per pixel; within a byte the leftmost
+// pixel sits in the most significant bits.
+inline unsigned PackedIndex(const std::uint8_t* row, int bits, std::size_t x) {
+  if (bits == 8) return row[x];
+  if (bits == 4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15u;
+  return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+}
+
+// Sets pixel x of such a row to v (its low 1, 4 or 8 bits), leaving the other pixels of the
+// byte as they are.
+inline void SetPackedIndex(std::uint8_t* row, int bits, std::size_t x, unsigned v) {
+  if (bits == 8) {
+    row[x] = std::uint8_t(v);
+  } else if (bits == 4) {
+    const unsigned shift = (x & 1) ? 0 : 4;
+    std::uint8_t& byte = row[x >> 1];
+    byte = std::uint8_t((byte & ~(15u << shift)) | ((v & 15u) << shift));
+  } else {
+    const std::uint8_t mask = std::uint8_t(0x80u >> (x & 7));
+    std::uint8_t& byte = row[x >> 3];
+    byte = (v & 1u) ? std::uint8_t(byte | mask) : std::uint8_t(byte & ~mask);
+  }
+}

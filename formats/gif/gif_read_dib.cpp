@@ -94,12 +94,6 @@ struct GifDecode {
   }
 };
 
-int PixelAt(const std::uint8_t* row, int bits, int x) {
-  if (bits == 8) return row[x];
-  if (bits == 4) return (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15;
-  return (row[x >> 3] >> (7 - (x & 7))) & 1;
-}
-
 // A device bitmap of a rectangle of the canvas in its current colours; 0 when the size is
 // empty or the frames' bitmap budget is spent. With `raw`, the first rowFilled[y] pixels of
 // each row are taken from the image's own indices and colours instead (see keepRaw).
@@ -136,7 +130,7 @@ BitmapHandle CanvasBitmap(GifDecode& g, int left, int top, int width, int height
     if (g.bits == 8) {
       for (; x < width; ++x) out[x] = lut[row[left + x]];
     } else {
-      for (; x < width; ++x) out[x] = lut[PixelAt(row, g.bits, left + x)];
+      for (; x < width; ++x) out[x] = lut[PackedIndex(row, g.bits, std::size_t(left + x))];
     }
   }
   return bmp;
@@ -180,12 +174,9 @@ void WriteCanvasHeader(const GifDecode& g, std::span<std::uint8_t> out) {
   BitmapInfoHeader h = ReadInfoHeader(MemLock(g.dib));
   h.biClrUsed = h.biClrImportant = std::uint32_t(g.count);
   WriteInfoHeader(out, h);
-  for (int i = 0; i < g.count; ++i) {
-    out[40 + i * 4 + 0] = g.working[i].blue;
-    out[40 + i * 4 + 1] = g.working[i].green;
-    out[40 + i * 4 + 2] = g.working[i].red;
-    out[40 + i * 4 + 3] = 1;
-  }
+  const auto table = DibColourTable(out);
+  for (int i = 0; i < g.count; ++i)
+    SetColourEntry(table, std::size_t(i), g.working[i].red, g.working[i].green, g.working[i].blue);
 }
 
 // The canvas's colours changed: CurrentPalette and CurrentHeader follow them.
@@ -199,7 +190,7 @@ void SetCanvasColours(GifDecode& g) {
   } else {
     ReportError("Create palette failed");
   }
-  MemHandle header = MemAlloc(40 + std::size_t(g.count) * 4);
+  MemHandle header = MemAlloc(kInfoHeaderSize + std::size_t(g.count) * 4);
   if (!header) return;
   WriteCanvasHeader(g, MemLock(header));
   if (CurrentHeader != CurrentDib) MemFree(CurrentHeader);
@@ -570,15 +561,12 @@ bool FinishCanvas(GifDecode& g) {
     std::uint8_t* px = block.data() + g.pixelOffset;
     for (int r = 0; r < g.screen.height; ++r) {
       std::uint8_t* row = px + std::size_t(r) * g.stride;
-      for (int x = 0; x < g.screen.width; ++x) {
-        if (PixelAt(row, g.bits, x) < g.count) continue;
-        if (g.bits == 8) row[x] = 0;
-        else if (g.bits == 4) row[x >> 1] &= std::uint8_t((x & 1) ? 0xF0 : 0x0F);
-        else row[x >> 3] &= std::uint8_t(~(0x80 >> (x & 7)));
+      for (std::size_t x = 0; x < std::size_t(g.screen.width); ++x) {
+        if (PackedIndex(row, g.bits, x) >= unsigned(g.count)) SetPackedIndex(row, g.bits, x, 0);
       }
     }
   }
-  std::size_t newOffset = 40 + std::size_t(g.count) * 4;
+  std::size_t newOffset = kInfoHeaderSize + std::size_t(g.count) * 4;
   HugeMove(block.data() + newOffset, block.data() + g.pixelOffset, std::uint32_t(sizeImage));
   WriteCanvasHeader(g, block);
   MemReAlloc(g.dib, newOffset + sizeImage);  // shrinking cannot lose data
@@ -609,18 +597,18 @@ MemHandle GifReadDibBytes(WindowHandle, std::span<const std::uint8_t> bytes,
   g->bits = h.biBitCount;
   g->capacity = 1 << g->bits;
   g->stride = std::size_t(DibRowStride(h.biWidth, h.biBitCount));
-  g->pixelOffset = 40 + std::size_t(g->capacity) * 4;
+  g->pixelOffset = kInfoHeaderSize + std::size_t(g->capacity) * 4;
   std::uint64_t total = g->pixelOffset + std::uint64_t(g->stride) * std::uint64_t(h.biHeight);
   if (total > MemLimit() || total > 0xFFFFFFFFu) return 0;
   g->dib = MemAlloc(std::size_t(total));
   if (!g->dib) return 0;
   ScopedMem dibOwner(g->dib);
   auto block = MemLock(g->dib);
-  std::memcpy(block.data(), MemLock(header).data(), 40);
+  std::memcpy(block.data(), MemLock(header).data(), kInfoHeaderSize);
 
   // Colours: the header's table is the base palette and the first working palette.
   g->count = g->baseCount = g->screen.colorCount;
-  const std::uint8_t* table = MemLock(header).data() + 40;
+  const std::uint8_t* table = DibColourTable(MemLock(header)).data();
   for (int i = 0; i < g->count; ++i) {
     g->working[i] = PaletteEntry{table[i * 4 + 2], table[i * 4 + 1], table[i * 4], 0};
     g->base[i] = g->working[i];

@@ -88,39 +88,21 @@ MemHandle GifParseHeader(std::span<const std::uint8_t> bytes, int log, GifScreen
     table = bytes.data() + scan.pos;
   }
 
-  int bits = CanvasBitCount(n);
-  MemHandle header = MemAlloc(40 + std::size_t(4) * n);
-  if (!header) {
-    if (DisplayWarnings) ReportError("Create bit map failed");
-    return 0;
-  }
-  BitmapInfoHeader h;
-  h.biWidth = s.width;
-  h.biHeight = s.height;
-  h.biBitCount = std::uint16_t(bits);
-  h.biSizeImage = std::uint32_t(DibRowStride(s.width, bits) * s.height);
-  h.biClrUsed = h.biClrImportant = std::uint32_t(n);
-  auto block = MemLock(header);
-  WriteInfoHeader(block, h);
-  std::uint8_t* colors = block.data() + 40;
-  if (n == 2 && !haveTable) {
-    const std::uint8_t bw[8] = {0, 0, 0, 1, 255, 255, 255, 1};
-    std::memcpy(colors, bw, 8);
-  }
+  const NewDibHeaderResult made = NewDibHeader(std::uint32_t(s.width), std::uint32_t(s.height), CanvasBitCount(n),
+                                               std::uint32_t(n), std::uint32_t(n));
+  if (made.fault == DibHeaderFault::kNoMemory && DisplayWarnings) ReportError("Create bit map failed");
+  if (!made.header) return 0;
+  const auto colors = DibColourTable(MemLock(made.header));
+  if (n == 2 && !haveTable) SetBlackAndWhiteEntries(colors);
   if (haveTable) {
-    for (int i = 0; i < n; ++i) {
-      colors[i * 4 + 0] = table[i * 3 + 2];
-      colors[i * 4 + 1] = table[i * 3 + 1];
-      colors[i * 4 + 2] = table[i * 3 + 0];
-      colors[i * 4 + 3] = 1;
-    }
+    for (int i = 0; i < n; ++i) SetColourEntry(colors, std::size_t(i), table[i * 3], table[i * 3 + 1], table[i * 3 + 2]);
   }
   s.colorCount = n;
   GifBackgroundIndex = s.background < n ? s.background : 0;
   if (GifBackgroundChanged) GifBackgroundChanged(s.background);
   SetFormatName(s.signature);
   if (screen) *screen = s;
-  return header;
+  return made.header;
 }
 
 MemHandle GifReadInfoBytes(std::span<const std::uint8_t> bytes, int log, std::size_t* endOffset) {

@@ -160,8 +160,8 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   const int entries = 1 << bits;
   const int have = DibNumColors(block);
   for (int i = 0; i < entries; ++i) {
-    if (i < have && 40u + std::size_t(i) * 4 + 3 < block.size()) {
-      const std::uint8_t* q = block.data() + 40 + i * 4;
+    if (i < have && kInfoHeaderSize + std::size_t(i) * 4 + 3 < block.size()) {
+      const std::uint8_t* q = block.data() + kInfoHeaderSize + i * 4;
       head.u8(q[2]);
       head.u8(q[1]);
       head.u8(q[0]);
@@ -197,8 +197,7 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
     }
     const std::uint8_t* row = block.data() + bitsOffset + stride * std::uint64_t(height - 1 - r);
     for (int x = 0; x < width; ++x) {
-      int c = bits == 8 ? row[x] : bits == 4 ? (row[x >> 1] >> ((x & 1) ? 0 : 4)) & 15
-                                             : (row[x >> 3] >> (7 - (x & 7))) & 1;
+      const int c = int(PackedIndex(row, bits, std::size_t(x)));
       if (prefix < 0) {
         prefix = c;
         continue;

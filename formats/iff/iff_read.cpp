@@ -108,13 +108,6 @@ bool ReadBmhd(const IffInput& in, Bmhd& b, IffChunk& chunk) {
   return true;
 }
 
-void SetEntry(std::uint8_t* table, int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  table[4 * i] = b;
-  table[4 * i + 1] = g;
-  table[4 * i + 2] = r;
-  table[4 * i + 3] = 1;
-}
-
 // What the chunks between the BMHD and the BODY say.
 struct IffLayout {
   bool body = false;          // a BODY was found
@@ -164,55 +157,40 @@ MemHandle BuildHeader(const IffInput& in, std::uint64_t* resume) {
   bool ham = IsHam(bmhd, layout);
   int bits = planes == 24 || ham ? 24 : 8;
   int n = bits == 24 ? 0 : 1 << planes;
-  std::uint64_t sizeImage = DibRowStride(bmhd.width, bits) * bmhd.height;
-  if (sizeImage > 0xFFFFFFFFu) return 0;
-
-  MemHandle header = MemAlloc(kInfoHeaderSize + 4 * std::size_t(n));
-  if (!header) {
-    TechInfoPrintf("Unable to allocate space for bitmap\r\n");
-    return 0;
-  }
-  auto block = MemLock(header);
-  BitmapInfoHeader bi;
-  bi.biWidth = bmhd.width;
-  bi.biHeight = bmhd.height;
-  bi.biBitCount = std::uint16_t(bits);
-  bi.biSizeImage = std::uint32_t(sizeImage);
-  bi.biClrUsed = bi.biClrImportant = std::uint32_t(n);
-  std::uint8_t* table = block.data() + kInfoHeaderSize;
+  const std::uint32_t important = layout.cmap ? layout.cmapChunk.length / 3 : std::uint32_t(n);
+  const NewDibHeaderResult made = NewDibHeader(bmhd.width, bmhd.height, bits, std::uint32_t(n), important);
+  if (made.fault == DibHeaderFault::kNoMemory) TechInfoPrintf("Unable to allocate space for bitmap\r\n");
+  if (!made.header) return 0;
+  MemHandle header = made.header;
 
   if (!layout.cmap && !layout.body) {
     TechInfoPrintf("Invalid IFF format");
     MemFree(header);
     return 0;
   }
+  const auto table = DibColourTable(MemLock(header));
   if (layout.cmap) {
     *resume = layout.cmapChunk.next;
-    std::uint32_t entries = layout.cmapChunk.length / 3;
-    std::uint8_t rgb[3 * 256];
-    std::size_t take = std::min<std::size_t>(entries, std::size_t(n));
+    // Entries the CMAP lacks (or holds only part of) stay black.
+    std::uint8_t rgb[3 * 256] = {};
+    std::size_t take = std::min<std::size_t>(important, std::size_t(n));
     std::size_t got = ReadAt(in, layout.cmapChunk.data, rgb, 3 * take) / 3;
-    for (std::size_t i = 0; i < got; ++i) SetEntry(table, int(i), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
-    bi.biClrImportant = entries;
+    std::fill(rgb + 3 * got, std::end(rgb), std::uint8_t(0));
     // Extra half-brite: the upper 32 colours are the lower 32 at half brightness.
     if ((layout.camg & kCamgHalfBrite) && planes == 6 && !ham) {
       for (int i = 32; i < 64; ++i)
-        for (int k = 0; k < 3; ++k) table[4 * i + k] = table[4 * (i - 32) + k] >> 1;
+        for (int k = 0; k < 3; ++k) rgb[3 * i + k] = rgb[3 * (i - 32) + k] >> 1;
     }
-    for (int i = 0; i < n; ++i) table[4 * i + 3] = 1;
+    for (int i = 0; i < n; ++i) SetColourEntry(table, std::size_t(i), rgb[3 * i], rgb[3 * i + 1], rgb[3 * i + 2]);
   } else {
     // A picture without a CMAP before its BODY gets a grey ramp.
     *resume = layout.bodyAt;
     for (int i = 0; i < n; ++i) {
       std::uint8_t v = std::uint8_t(i * 255 / (n - 1));
-      SetEntry(table, i, v, v, v);
+      SetColourEntry(table, std::size_t(i), v, v, v);
     }
   }
-  WriteInfoHeader(block, bi);
-  if (n == 2) {
-    SetEntry(table, 0, 0, 0, 0);
-    SetEntry(table, 1, 0xFF, 0xFF, 0xFF);
-  }
+  if (n == 2) SetBlackAndWhiteEntries(table);
   SetFormatName("IFF");
   return header;
 }

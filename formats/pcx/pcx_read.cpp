@@ -106,25 +106,18 @@ int ImageBits(PcxLayout layout) {
   }
 }
 
-void SetEntry(std::uint8_t* table, int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  table[4 * i] = b;
-  table[4 * i + 1] = g;
-  table[4 * i + 2] = r;
-  table[4 * i + 3] = 1;
-}
-
 // The four-colour (CGA) palette: header byte 16 holds the background colour in its top four
 // bits (intensity, red, green, blue); byte 19 chooses the foreground set.
-void FourColourPalette(const PcxFileHeader& h, std::uint8_t* table) {
+void FourColourPalette(const PcxFileHeader& h, std::span<std::uint8_t> table) {
   std::uint8_t bg = h.palette[0];
   std::uint8_t level = (bg & 0x80) ? 0xFF : 0x80;
-  SetEntry(table, 0, (bg & 0x40) ? level : 0, (bg & 0x20) ? level : 0, (bg & 0x10) ? level : 0);
+  SetColourEntry(table, 0, (bg & 0x40) ? level : 0, (bg & 0x20) ? level : 0, (bg & 0x10) ? level : 0);
   std::uint8_t sel = h.palette[3];
   std::uint8_t c = (sel & 0x20) ? 0xFF : 0x80;
   std::uint8_t blue = (sel & 0xC0) ? c : 0;
-  SetEntry(table, 1, 0, c, blue);
-  SetEntry(table, 2, c, 0, blue);
-  SetEntry(table, 3, c, c, blue);
+  SetColourEntry(table, 1, 0, c, blue);
+  SetColourEntry(table, 2, c, 0, blue);
+  SetColourEntry(table, 3, c, c, blue);
 }
 
 // Builds the DibHeader from the file header and, when the file is long enough, its last 769
@@ -137,44 +130,29 @@ MemHandle BuildHeader(const PcxFileHeader& h, std::span<const std::uint8_t> tail
   if (layout == PcxLayout::FourColour) n = 4;
   else if (bits < 24) n = 1 << (h.bitsPerPixel * h.planes);
 
-  std::uint64_t sizeImage = DibRowStride(h.width(), bits) * std::uint64_t(h.height());
-  if (sizeImage > 0xFFFFFFFFu) return 0;
+  const NewDibHeaderResult made =
+      NewDibHeader(std::uint32_t(h.width()), std::uint32_t(h.height()), bits, std::uint32_t(n), std::uint32_t(n));
+  if (made.fault == DibHeaderFault::kNoMemory && DisplayWarnings) ReportError("Create bit map failed");
+  if (!made.header) return 0;
 
-  MemHandle header = MemAlloc(kInfoHeaderSize + 4 * std::size_t(n));
-  if (!header) {
-    if (DisplayWarnings) ReportError("Create bit map failed");
-    return 0;
-  }
-  auto block = MemLock(header);
-  BitmapInfoHeader bi;
-  bi.biWidth = h.width();
-  bi.biHeight = h.height();
-  bi.biBitCount = std::uint16_t(bits);
-  bi.biSizeImage = std::uint32_t(sizeImage);
-  bi.biClrUsed = bi.biClrImportant = std::uint32_t(n);
-  WriteInfoHeader(block, bi);
-
-  std::uint8_t* table = block.data() + kInfoHeaderSize;
+  const auto table = DibColourTable(MemLock(made.header));
   bool trailing = layout == PcxLayout::Bytes && h.version == 5 && tail.size() == kPaletteTail &&
                   tail[0] == 12;
   if (trailing) {
-    for (int i = 0; i < n; ++i) SetEntry(table, i, tail[1 + 3 * i], tail[2 + 3 * i], tail[3 + 3 * i]);
+    for (int i = 0; i < n; ++i) SetColourEntry(table, std::size_t(i), tail[1 + 3 * i], tail[2 + 3 * i], tail[3 + 3 * i]);
   } else if (layout == PcxLayout::FourColour) {
     FourColourPalette(h, table);
   } else {
     // The header holds 16 colours; a 256-colour file without its trailing palette gets a
     // grey ramp for the entries beyond them.
     for (int i = 0; i < n; ++i) {
-      if (i < 16) SetEntry(table, i, h.palette[3 * i], h.palette[3 * i + 1], h.palette[3 * i + 2]);
-      else SetEntry(table, i, std::uint8_t(i), std::uint8_t(i), std::uint8_t(i));
+      if (i < 16) SetColourEntry(table, std::size_t(i), h.palette[3 * i], h.palette[3 * i + 1], h.palette[3 * i + 2]);
+      else SetColourEntry(table, std::size_t(i), std::uint8_t(i), std::uint8_t(i), std::uint8_t(i));
     }
   }
-  if (n == 2) {
-    SetEntry(table, 0, 0, 0, 0);
-    SetEntry(table, 1, 0xFF, 0xFF, 0xFF);
-  }
+  if (n == 2) SetBlackAndWhiteEntries(table);
   SetFormatName("PCX");
-  return header;
+  return made.header;
 }
 
 // Pixel bytes of the file, run-length decoded or raw. The pending run carries over from one

@@ -105,18 +105,11 @@ int TableEntries(const TgaFileHeader& h) {
   return std::min<int>(int(h.mapFirst) + h.mapLength, full);
 }
 
-void SetEntry(std::uint8_t* table, int i, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  table[4 * i] = b;
-  table[4 * i + 1] = g;
-  table[4 * i + 2] = r;
-  table[4 * i + 3] = 1;
-}
-
 // Map entry i becomes table entry first + i, so that a pixel value indexes the table
 // directly; table entries below the first stay black.
-void FillColourTable(const TgaFileHeader& h, std::span<const std::uint8_t> file, std::uint8_t* table, int n) {
+void FillColourTable(const TgaFileHeader& h, std::span<const std::uint8_t> file, std::span<std::uint8_t> table, int n) {
   if (h.grey()) {
-    for (int i = 0; i < n; ++i) SetEntry(table, i, std::uint8_t(i), std::uint8_t(i), std::uint8_t(i));
+    for (int i = 0; i < n; ++i) SetColourEntry(table, std::size_t(i), std::uint8_t(i), std::uint8_t(i), std::uint8_t(i));
     return;
   }
   if (!h.hasMap()) return;
@@ -128,18 +121,15 @@ void FillColourTable(const TgaFileHeader& h, std::span<const std::uint8_t> file,
     const std::uint8_t* p = file.data() + at;
     if (size == 2) {
       std::uint16_t v = GetU16LE(p);
-      SetEntry(table, i, std::uint8_t(((v >> 10) & 0x1F) << 3), std::uint8_t(((v >> 5) & 0x1F) << 3),
+      SetColourEntry(table, std::size_t(i), std::uint8_t(((v >> 10) & 0x1F) << 3), std::uint8_t(((v >> 5) & 0x1F) << 3),
                std::uint8_t((v & 0x1F) << 3));
     } else if (size == 3 || size == 4) {
-      SetEntry(table, i, p[2], p[1], p[0]);
+      SetColourEntry(table, std::size_t(i), p[2], p[1], p[0]);
     } else {
-      SetEntry(table, i, 0, 0, 0);
+      SetColourEntry(table, std::size_t(i), 0, 0, 0);
     }
   }
-  if (n == 2) {
-    SetEntry(table, 0, 0, 0, 0);
-    SetEntry(table, 1, 0xFF, 0xFF, 0xFF);
-  }
+  if (n == 2) SetBlackAndWhiteEntries(table);
 }
 
 // Stores one file pixel value into the DIB at dst, converting true colour as described in
@@ -259,15 +249,10 @@ void MirrorRow(std::uint8_t* row, std::uint32_t width, int bits) {
   } else if (bits == 8) {
     std::reverse(row, row + width);
   } else {
-    auto get = [&](std::uint32_t x) { return (row[x / 2] >> ((x & 1) ? 0 : 4)) & 15; };
-    auto set = [&](std::uint32_t x, int v) {
-      int shift = (x & 1) ? 0 : 4;
-      row[x / 2] = std::uint8_t((row[x / 2] & ~(15 << shift)) | (v << shift));
-    };
     for (std::uint32_t a = 0, b = width - 1; a < b; ++a, --b) {
-      int va = get(a), vb = get(b);
-      set(a, vb);
-      set(b, va);
+      const unsigned va = PackedIndex(row, bits, a), vb = PackedIndex(row, bits, b);
+      SetPackedIndex(row, bits, a, vb);
+      SetPackedIndex(row, bits, b, va);
     }
   }
 }
@@ -290,28 +275,16 @@ MemHandle TgaHeaderFromBytes(std::span<const std::uint8_t> file) {
 
   int bits = h.imageBits();
   int n = TableEntries(h);
-  std::uint64_t sizeImage = DibRowStride(h.width, bits) * h.height;
-  if (sizeImage > 0xFFFFFFFFu) return 0;
-  MemHandle header = MemAlloc(kInfoHeaderSize + 4 * std::size_t(n));
-  if (!header) {
-    ReportError("Create bit map failed");
-    return 0;
-  }
-  auto block = MemLock(header);
-  BitmapInfoHeader bi;
-  bi.biWidth = h.width;
-  bi.biHeight = h.height;
-  bi.biBitCount = std::uint16_t(bits);
-  bi.biSizeImage = std::uint32_t(sizeImage);
-  bi.biClrUsed = std::uint32_t(n);
-  bi.biClrImportant = h.hasMap() ? std::uint32_t(n) : 0;
-  WriteInfoHeader(block, bi);
-  FillColourTable(h, file, block.data() + kInfoHeaderSize, n);
+  const NewDibHeaderResult made =
+      NewDibHeader(h.width, h.height, bits, std::uint32_t(n), h.hasMap() ? std::uint32_t(n) : 0);
+  if (made.fault == DibHeaderFault::kNoMemory) ReportError("Create bit map failed");
+  if (!made.header) return 0;
+  FillColourTable(h, file, DibColourTable(MemLock(made.header)), n);
 
   char name[8];
   std::snprintf(name, sizeof name, "TGA-%d", h.imageType);
   SetFormatName(name);
-  return header;
+  return made.header;
 }
 
 MemHandle TgaReadInfo(FileHandle file) {

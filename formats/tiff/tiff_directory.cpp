@@ -346,29 +346,18 @@ MemHandle TiffReadInfo(FileHandle file) {
   }
   const std::uint32_t bitCount = bps * spp;
   const std::uint32_t colours = bps == 1 ? 2 : bps == 4 ? 16 : bitCount == 8 ? 256 : 0;
-  const std::uint64_t sizeImage = DibRowStride(width, int(bitCount)) * height;
-  if (sizeImage > 0xFFFFFFFFull) {
+  const NewDibHeaderResult made = NewDibHeader(width, height, int(bitCount), colours, 0);
+  if (made.fault == DibHeaderFault::kTooLarge) {
     TechInfoPrintf("TiffReadInfo: image too large\r\n");
     return 0;
   }
-
-  MemHandle hHeader = MemAlloc(kInfoHeaderSize + 4 * colours);
-  if (!hHeader) {
+  if (made.fault == DibHeaderFault::kNoMemory) {
     ReportError("Create bit map failed");
     return 0;
   }
-  auto dib = MemLock(hHeader);
-  BitmapInfoHeader bi;
-  bi.biWidth = static_cast<std::int32_t>(width);
-  bi.biHeight = static_cast<std::int32_t>(height);
-  bi.biBitCount = static_cast<std::uint16_t>(bitCount);
-  bi.biCompression = BI_RGB;
-  bi.biSizeImage = static_cast<std::uint32_t>(sizeImage);
-  bi.biClrUsed = colours;
-  WriteInfoHeader(dib, bi);
 
   if (colours) {
-    std::uint8_t* table = dib.data() + kInfoHeaderSize;
+    const auto table = DibColourTable(MemLock(made.header));
     const std::uint32_t step = 256 / colours;
     const TField& map = imag->field[kSlotColorMap];
     if (photometric == 3 && !map.exists) ReportError("Color map not found");
@@ -380,9 +369,7 @@ MemHandle TiffReadInfo(FileHandle file) {
       TechInfoPrintf("TiffReadInfo: ColorMap holds 8-bit values, taken as such\r\n");
     }
     for (std::uint32_t k = 0; k < colours; ++k) {
-      std::uint8_t* e = table + 4 * k;
       std::uint8_t r = 0, g = 0, b = 0;
-      bool write = true;
       if (photometric == 0) {
         std::uint32_t v = (colours == 2 && k == 1) ? 255 : k * step;
         r = g = b = static_cast<std::uint8_t>(255 - v);
@@ -396,18 +383,13 @@ MemHandle TiffReadInfo(FileHandle file) {
           b = static_cast<std::uint8_t>(FieldValue(map, 2 * colours + k) >> mapShift);
         }
       } else {
-        write = false;
+        continue;  // no other interpretation has a colour table
       }
-      if (write) {
-        e[0] = b;
-        e[1] = g;
-        e[2] = r;
-        e[3] = 1;
-      }
+      SetColourEntry(table, k, r, g, b);
     }
   }
   SetFormatName("TIFF");
-  return hHeader;
+  return made.header;
 }
 
 void TiffRelease(MemHandle hImag) {

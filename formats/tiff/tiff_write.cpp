@@ -108,14 +108,7 @@ int TiffWrite(const std::string& fileName, MemHandle dib) {
         out[2] = src[x * 3];
         continue;
       }
-      std::uint32_t index;
-      if (bitCount == 8) {
-        index = src[x];
-      } else if (bitCount == 4) {
-        index = (src[x >> 1] >> ((x & 1) ? 0 : 4)) & 0x0F;
-      } else {
-        index = (src[x >> 3] >> (7 - (x & 7))) & 1;
-      }
+      const std::uint32_t index = PackedIndex(src, int(bitCount), x);
       std::memcpy(out, palette + index * 3, 3);
     }
     if (!file.write(row.data(), row.size())) return 0;

@@ -1,5 +1,7 @@
 #include "imaging/packed_dib.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "platform/core/memory.h"
@@ -66,4 +68,76 @@ TEST(CopyDibHeader, KeepsHeaderAndColourTableOnly) {
   EXPECT_EQ(MemSize(copy.get()), 48u);
   EXPECT_EQ(MemLock(copy.get())[44], 0xFF);
   EXPECT_EQ(CopyDibHeader(0), 0u);
+}
+
+TEST(NewDibHeader, WritesSizesAndAZeroTable) {
+  NewDibHeaderResult made = NewDibHeader(5, 3, 4, 16, 7);
+  ASSERT_NE(made.header, 0u);
+  ScopedMem owner(made.header);
+  EXPECT_EQ(made.fault, DibHeaderFault::kNone);
+  EXPECT_EQ(MemSize(made.header), 40u + 16 * 4);
+  BitmapInfoHeader h = ReadInfoHeader(MemLock(made.header));
+  EXPECT_EQ(h.biSize, 40u);
+  EXPECT_EQ(h.biWidth, 5);
+  EXPECT_EQ(h.biHeight, 3);
+  EXPECT_EQ(h.biPlanes, 1);
+  EXPECT_EQ(h.biBitCount, 4);
+  EXPECT_EQ(h.biCompression, BI_RGB);
+  EXPECT_EQ(h.biSizeImage, 12u);  // 4-byte rows
+  EXPECT_EQ(h.biClrUsed, 16u);
+  EXPECT_EQ(h.biClrImportant, 7u);
+  auto table = DibColourTable(MemLock(made.header));
+  ASSERT_EQ(table.size(), 64u);
+  for (std::uint8_t b : table) EXPECT_EQ(b, 0);
+}
+
+TEST(NewDibHeader, RefusesSizesTheHeaderCannotHold) {
+  struct Case { std::uint32_t width, height; int bits; std::uint32_t colours; };
+  // Pixel bytes one row past 32 bits; a side beyond the signed 32-bit field; a table of 257.
+  for (Case c : {Case{65536, 65537, 8, 0}, Case{0x80000000u, 1, 1, 2}, Case{1, 0x80000000u, 1, 2},
+                 Case{1, 1, 8, 257}}) {
+    NewDibHeaderResult made = NewDibHeader(c.width, c.height, c.bits, c.colours, 0);
+    EXPECT_EQ(made.header, 0u) << c.width << "x" << c.height;
+    EXPECT_EQ(made.fault, DibHeaderFault::kTooLarge) << c.width << "x" << c.height;
+  }
+  // The largest picture that still fits: 65536 x 65535 bytes.
+  NewDibHeaderResult largest = NewDibHeader(65536, 65535, 8, 0, 0);
+  ScopedMem owner(largest.header);
+  EXPECT_NE(largest.header, 0u);
+  EXPECT_EQ(ReadInfoHeader(MemLock(largest.header)).biSizeImage, 65536u * 65535u);
+}
+
+TEST(SetColourEntry, WritesBlueGreenRedReservedAndStaysInsideTheTable) {
+  std::uint8_t table[8] = {};
+  SetColourEntry(table, 1, 10, 20, 30);
+  SetColourEntry(table, 2, 1, 2, 3);  // beyond a two-entry table: ignored
+  const std::uint8_t expected[8] = {0, 0, 0, 0, 30, 20, 10, kReaderEntryReserved};
+  EXPECT_TRUE(std::equal(table, table + 8, expected));
+  SetBlackAndWhiteEntries(table);
+  const std::uint8_t bw[8] = {0, 0, 0, 1, 255, 255, 255, 1};
+  EXPECT_TRUE(std::equal(table, table + 8, bw));
+}
+
+TEST(PackedIndex, SetThenReadEachDepthLeavesNeighboursAlone) {
+  struct Case { int bits; std::size_t x; unsigned value; };
+  for (Case c : {Case{1, 0, 1}, Case{1, 7, 1}, Case{1, 9, 1}, Case{4, 0, 0xA}, Case{4, 3, 0x5},
+                 Case{8, 2, 0xC3}}) {
+    for (std::uint8_t fill : {std::uint8_t(0x00), std::uint8_t(0xFF)}) {
+      std::uint8_t row[4];
+      std::fill(row, row + 4, fill);
+      const unsigned v = fill ? (~c.value & ((1u << c.bits) - 1)) : c.value;
+      SetPackedIndex(row, c.bits, c.x, v);
+      EXPECT_EQ(PackedIndex(row, c.bits, c.x), v) << c.bits << "@" << c.x;
+      const std::size_t pixels = 32 / std::size_t(c.bits);
+      for (std::size_t other = 0; other < pixels; ++other) {
+        if (other == c.x) continue;
+        EXPECT_EQ(PackedIndex(row, c.bits, other), fill ? (1u << c.bits) - 1 : 0u) << c.bits << "@" << other;
+      }
+    }
+  }
+  // The leftmost pixel sits in the most significant bits.
+  const std::uint8_t row[1] = {0x80};
+  EXPECT_EQ(PackedIndex(row, 1, 0), 1u);
+  EXPECT_EQ(PackedIndex(row, 4, 0), 8u);
+  EXPECT_EQ(PackedIndex(row, 4, 1), 0u);
 }
