@@ -10,11 +10,13 @@ namespace {
 std::string gHeldPath;
 int gDepth = 0;
 int gWaitMs = kCatalogLockWaitMs;
+bool gGaveUp = false;
 }  // namespace
 
 CatalogLock::CatalogLock(const std::string& dataPath, bool create) {
   // The same catalog may be named by a relative path before its first open.
   const std::string path = FileFullName(dataPath);
+  gGaveUp = false;
   if (gDepth > 0 && gHeldPath == path) {
     nested_ = held_ = true;
     ++gDepth;
@@ -29,7 +31,7 @@ CatalogLock::CatalogLock(const std::string& dataPath, bool create) {
     int answer = ErrMsgHelp(0, kCatalogInUseHelp, MB_SHOW_CANCEL | MB_SHOW_RETRY | MB_ICON_EXCLAMATION,
                             HelpFilePath.c_str(), "Catalog in use", "Catalog is in use by another program");
     if (answer != IDNO_RESULT) {  // anything but Retry gives up
-      busy_ = true;
+      busy_ = gGaveUp = true;
       return;
     }
   }
@@ -43,6 +45,9 @@ CatalogLock::~CatalogLock() {
   if (--gDepth == 0) gHeldPath.clear();
   own_.Release();
 }
+
+bool CatalogLockGaveUp() { return gGaveUp; }
+void ClearCatalogLockGaveUp() { gGaveUp = false; }
 
 bool CatalogLockHeld(const std::string& dataPath) { return gDepth > 0 && gHeldPath == FileFullName(dataPath); }
 

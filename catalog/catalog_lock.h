@@ -47,6 +47,13 @@ class CatalogLock {
   bool busy_ = false;
 };
 
+// True when the last CatalogLock taken in this process gave up on a busy catalog (the
+// operation that took it changed nothing and may be tried again as it was).
+// ClearCatalogLockGaveUp forgets an earlier one, before an operation that may fail for
+// other reasons before it takes the lock.
+bool CatalogLockGaveUp();
+void ClearCatalogLockGaveUp();
+
 // True while this process holds the lock of the catalog whose data file is dataPath.
 bool CatalogLockHeld(const std::string& dataPath);
 
