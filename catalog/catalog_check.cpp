@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include "catalog/catalog_files.h"
 #include "catalog/catalog_record.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/file_io.h"
@@ -33,9 +34,18 @@ std::string Shown(const char* key) {
 }
 }  // namespace
 
-bool CheckCatalogFiles(const std::string& dataPath, const std::string& indexPath,
-                       std::vector<std::string>& problems) {
+bool CheckCatalogFiles(const std::string& dataPathOnDisk, const std::string& indexPathOnDisk,
+                       std::vector<std::string>& problems, std::string* state) {
   problems.clear();
+  if (state) state->clear();
+  // The pair an open would use: a committed rebuild's pending files take the place of the
+  // files they are about to replace.
+  std::string dataPath = dataPathOnDisk, indexPath = indexPathOnDisk;
+  if (FileExists(PendingIndexPath(indexPathOnDisk))) {
+    indexPath = PendingIndexPath(indexPathOnDisk);
+    if (FileExists(PendingDataPath(dataPathOnDisk))) dataPath = PendingDataPath(dataPathOnDisk);
+    if (state) *state = kInterruptedRebuildState;
+  }
   ScopedFile data(FileOpenRead(dataPath));
   if (!data.ok()) {
     problems.push_back("cannot open the data file " + dataPath);

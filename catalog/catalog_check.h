@@ -12,6 +12,12 @@
 //   the data file); records whose stored length differs from the entry's used length, whose
 //   description is longer than 1199 characters or that run past the data file's end;
 //   used lengths larger than their slot; slots that overlap.
+// A rebuild interrupted between its renames (rebuild_index.h) is not damage: the files
+// checked are then the pair the next open puts in place, and state says
+// "interrupted rebuild, finished at next open" (otherwise it is left empty).
 // false when a file cannot be read (problems then holds the reason).
 bool CheckCatalogFiles(const std::string& dataPath, const std::string& indexPath,
-                       std::vector<std::string>& problems);
+                       std::vector<std::string>& problems, std::string* state = nullptr);
+
+// The state line of a catalog whose rebuild was interrupted between its renames.
+inline constexpr const char* kInterruptedRebuildState = "interrupted rebuild, finished at next open";

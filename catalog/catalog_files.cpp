@@ -1,13 +1,18 @@
 #include "catalog/catalog_files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "catalog/catalog_io.h"
+#include "catalog/catalog_lock.h"
+#include "catalog/record_write_plan.h"
+#include "platform/core/file_lock.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/memory.h"
 #include "shell/messages.h"
@@ -26,6 +31,18 @@ FileHandle gData = kNoFile;
 FileHandle gIndex = kNoFile;
 bool gDataKnown = false;
 bool gIndexKnown = false;
+// The two files as they stood when the loaded index last matched them (rule 6).
+FileIdentity gLoadedData, gLoadedIndex;
+
+void NoteFilesAsLoaded() {
+  gLoadedData = FileIdentityOf(CatalogPath);
+  gLoadedIndex = FileIdentityOf(IndexPath);
+}
+
+// True when another process may have changed the catalog since the index was loaded.
+bool ChangedSinceLoad() {
+  return !(FileIdentityOf(CatalogPath) == gLoadedData && FileIdentityOf(IndexPath) == gLoadedIndex);
+}
 
 void FreeIndexBlock() {
   MemFree(IndexBlock);
@@ -87,8 +104,39 @@ void CloseBoth() {
   gIndex = kNoFile;
 }
 
-// Loads the index file into a new IndexBlock (steps 3 to 5 of the open).
-int LoadIndex() {
+// A slot that starts with the free marker (twelve spaces and a NUL).
+bool SlotIsBlank(const char* slotName) {
+  char blank[13];
+  SetBlankKey(blank);
+  return std::memcmp(slotName, blank, sizeof blank) == 0;
+}
+
+// A stale entry whose slot was marked free (an uncatalog stopped between marking the slot
+// and writing the index) keeps that slot as a free entry, unless the slot overlaps another
+// entry's or lies past the data file's end; other stale entries own no space.
+void ReclaimBlankSlots(std::vector<IndexEntry>& entries, const std::vector<bool>& reclaimed,
+                       long long dataLength) {
+  auto extent = [](const IndexEntry& e) { return e.slotSize ? e.slotSize : e.usedLength; };
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (!reclaimed[i]) continue;
+    IndexEntry& e = entries[i];
+    const std::uint64_t start = e.offset, end = start + extent(e);
+    bool sound = extent(e) > 0 && end <= static_cast<std::uint64_t>(dataLength);
+    for (std::size_t j = 0; sound && j < entries.size(); ++j) {
+      const IndexEntry& o = entries[j];
+      if (j == i || o.offset == kNoSlot || (reclaimed[j] && j > i)) continue;
+      const std::uint64_t oStart = o.offset, oEnd = oStart + std::max<std::uint32_t>(extent(o), 1);
+      sound = oEnd <= start || oStart >= end;
+    }
+    if (sound) e.slotSize = extent(e);
+    else e.offset = kNoSlot;
+    e.usedLength = 0;
+  }
+}
+
+// Loads the index file into a new IndexBlock (steps 3 to 5 of the open). mayRepair: the
+// catalog lock is held, so what the load repaired may be written back.
+int LoadIndex(bool mayRepair) {
   long long length = FileLength(gIndex);
   long long dataLength = FileLength(gData);
   if (length < 0 || dataLength < 0) return 0;
@@ -111,9 +159,10 @@ int LoadIndex() {
   IndexBlock = MemAlloc(kIndexHeaderSize + (count + 1) * kIndexEntrySize);
   if (!IndexBlock) return 0;
 
-  int entries = 0, active = 0;
+  std::vector<IndexEntry> loaded(count);
+  std::vector<bool> reclaimed(count, false);
   for (std::size_t i = 0; i < count; ++i) {
-    IndexEntry e;
+    IndexEntry& e = loaded[i];
     UnpackIndexEntry(file.data() + i * kIndexEntrySize, e);
     UpperCase(e.key, 12);
     e.excluded = 0;
@@ -121,9 +170,15 @@ int LoadIndex() {
     ReadAt(gData, e.offset, slotName, 14);
     // An empty key names no file: it is freed like a stale one.
     if (e.offset == kNoSlot || e.key[0] == '\0' || CompareNoCase(slotName, e.key, 14) != 0) {
+      reclaimed[i] = e.offset != kNoSlot && !IsBlankKey(e.key) && SlotIsBlank(slotName);
       SetBlankKey(e.key);
-      e.offset = kNoSlot;
+      if (!reclaimed[i]) e.offset = kNoSlot;
     }
+  }
+  ReclaimBlankSlots(loaded, reclaimed, dataLength);
+
+  int entries = 0, active = 0;
+  for (const IndexEntry& e : loaded) {
     // After the entries already placed whose key is not greater (equal keys keep file order).
     int lo = 0, hi = entries;
     while (lo < hi) {
@@ -150,13 +205,96 @@ int LoadIndex() {
                 kMaxIndexEntries, kMaxIndexEntries);
     return 1;  // the index file is left as it is
   }
-  // Write back what the load repaired; an index that needed nothing is left alone.
+  // Write back what the load repaired; an index that needed nothing is left alone. Only
+  // under the lock: another process may be between writing the data file and the index,
+  // and its half-done change would look stale here (rule 6).
   std::vector<std::uint8_t> repaired = IndexFileBytes();
-  if (repaired.size() != static_cast<std::size_t>(length) ||
-      !std::equal(repaired.begin(), repaired.end(), file.begin())) {
+  if (mayRepair && (repaired.size() != static_cast<std::size_t>(length) ||
+                    !std::equal(repaired.begin(), repaired.end(), file.begin()))) {
     WriteIndexFile();
   }
   return 1;
+}
+
+// What a search marked, by name, to carry over a reload of the index.
+struct SearchMarks {
+  bool active = false;
+  std::uint16_t firstSlide = 0;
+  std::map<std::string, std::uint8_t> excluded;
+};
+
+SearchMarks SaveSearchMarks() {
+  SearchMarks m;
+  m.active = IndexWord(kIndexSearchActive) != 0;
+  m.firstSlide = IndexWord(kIndexFirstSlide);
+  if (!m.active) return m;
+  for (int i = 0; i < EntryCount(); ++i) {
+    IndexEntry e = GetIndexEntry(i);
+    if (!IsBlankKey(e.key)) m.excluded[e.key] = e.excluded;
+  }
+  return m;
+}
+
+// After a reload: names the search saw keep their mark, names it never saw are left out of
+// its selection.
+void RestoreSearchMarks(const SearchMarks& m) {
+  const int count = EntryCount();
+  if (m.firstSlide < count) SetIndexWord(kIndexFirstSlide, m.firstSlide);
+  if (!m.active) return;
+  int selected = 0;
+  for (int i = 0; i < count; ++i) {
+    IndexEntry e = GetIndexEntry(i);
+    if (IsBlankKey(e.key)) continue;
+    auto it = m.excluded.find(e.key);
+    e.excluded = it == m.excluded.end() ? 1 : it->second;
+    if (!e.excluded) ++selected;
+    SetIndexEntry(i, e);
+  }
+  SetIndexWord(kIndexSearchActive, 1);
+  SetIndexWord(kIndexSelectedCount, static_cast<std::uint16_t>(selected));
+}
+
+// The loaded index as entries, and back.
+std::vector<IndexEntry> LoadedEntries() {
+  std::vector<IndexEntry> entries(static_cast<std::size_t>(EntryCount()));
+  for (std::size_t i = 0; i < entries.size(); ++i) UnpackIndexEntry(EntryBytes(static_cast<int>(i)), entries[i]);
+  return entries;
+}
+
+bool StoreEntries(const std::vector<IndexEntry>& entries) {
+  std::size_t need = kIndexHeaderSize + (entries.size() + 1) * kIndexEntrySize;
+  if (MemSize(IndexBlock) < need && !MemReAlloc(IndexBlock, need)) return false;
+  for (std::size_t i = 0; i < entries.size(); ++i) PackIndexEntry(entries[i], EntryBytes(static_cast<int>(i)));
+  SetIndexWord(kIndexEntryCount, static_cast<std::uint16_t>(entries.size()));
+  return true;
+}
+
+// Leftovers of our own work that a killed process could not remove, found in the catalog's
+// folder: a rebuild's work files ("SHC" or "SHI" and six characters; only those no running
+// rebuild holds locked) and temporary index files ("<index>." and six characters, made only
+// under the catalog lock, which the caller holds).
+void RemoveLeftoverWorkFiles() {
+  const std::string folder = DirectoryPart(IndexPath).empty() ? std::string(".") : DirectoryPart(IndexPath);
+  const std::string indexName = IndexPath.substr(IndexPath.rfind('/') + 1);
+  DIR* dir = ::opendir(folder.c_str());
+  if (!dir) return;
+  std::vector<std::string> doomed;
+  while (const dirent* d = ::readdir(dir)) {
+    const std::string name = d->d_name;
+    const bool work = name.size() == 9 && (name.starts_with("SHC") || name.starts_with("SHI"));
+    const bool tempIndex = name.size() == indexName.size() + 7 && name.starts_with(indexName + ".") &&
+                           name.substr(indexName.size() + 1) != "new";
+    if (!work && !tempIndex) continue;
+    const std::string path = folder + "/" + name;
+    if (!FileExists(path)) continue;  // regular files only
+    if (work) {
+      FileLock probe;
+      if (probe.Take(path, 0, false) != LockOutcome::Locked) continue;  // a rebuild is using it
+    }
+    doomed.push_back(path);
+  }
+  ::closedir(dir);
+  for (const std::string& path : doomed) FileDelete(path);
 }
 
 // Marks the slot at offset free in the data file: twelve spaces and a NUL.
@@ -195,20 +333,21 @@ FileHandle CatalogDataFile() { return gData; }
 std::string PendingDataPath(const std::string& dataPath) { return dataPath + ".new"; }
 std::string PendingIndexPath(const std::string& indexPath) { return indexPath + ".new"; }
 
-void CompleteInterruptedRebuild(const std::string& dataPath, const std::string& indexPath) {
+bool CompleteInterruptedRebuild(const std::string& dataPath, const std::string& indexPath) {
   // A rebuild renames its finished data file to PendingDataPath, then its finished index to
   // PendingIndexPath, then the data file into place, then the index. A pending index means
   // both new files were complete: finish the renames. A pending data file alone means the
   // rebuild stopped before it was committed: the old files are whole, drop it.
-  if (dataPath.empty() || indexPath.empty()) return;
+  if (dataPath.empty() || indexPath.empty()) return true;
   std::string pendingIndex = PendingIndexPath(indexPath), pendingData = PendingDataPath(dataPath);
   if (FileExists(pendingIndex)) {
-    if (FileExists(pendingData) && !CatalogRename(pendingData, dataPath)) return;
-    CatalogRename(pendingIndex, indexPath);
+    if (FileExists(pendingData) && !CatalogRename(pendingData, dataPath)) return false;
+    if (!CatalogRename(pendingIndex, indexPath)) return false;
     SyncFolderOf(indexPath);
   } else if (FileExists(pendingData)) {
     FileDelete(pendingData);
   }
+  return true;
 }
 
 void SetCatalogPaths(const std::string& dataPath) {
@@ -217,13 +356,20 @@ void SetCatalogPaths(const std::string& dataPath) {
   IndexPath = ReplaceExtension(dataPath, ".CIX");
 }
 
-int OpenCatalogFiles() {
-  if (CatalogPath.empty() || FileFullName(CatalogPath) == FileFullName(IndexPath)) {
-    // A data file named "*.CIX" would be its own index.
-    ReportError("Cannot create catalog file: %s", CatalogPath.c_str());
+namespace {
+
+// Opens both files (reopening known ones by their full paths) and loads the index when none
+// is loaded or the files changed since it was (a search's marks are carried over). locked:
+// the caller holds the catalog lock, so an interrupted rebuild may be finished, leftovers
+// removed and load repairs written back.
+int OpenFilesAndIndex(bool locked) {
+  // Rule 7: the pair on disk may be an old index with a new data file until the rebuild's
+  // renames are done; nothing is loaded from it, let alone written back.
+  if (!CompleteInterruptedRebuild(CatalogPath, IndexPath)) {
+    CloseBoth();
+    ReportError("Cannot finish the interrupted rebuild of %s", CatalogPath.c_str());
     return 0;
   }
-  CompleteInterruptedRebuild(CatalogPath, IndexPath);
 
   // Data file: reopen by its full path, or open/create it afresh (the index is then reloaded).
   if (gDataKnown) {
@@ -250,7 +396,7 @@ int OpenCatalogFiles() {
     FileClose(gIndex);
     gIndex = OpenOrCreate(IndexPath);
     reopened = gIndex != kNoFile;
-    if (reopened && IndexBlock) return 1;
+    if (reopened && IndexBlock && !ChangedSinceLoad()) return 1;
   }
   if (!reopened) {
     FileClose(gIndex);
@@ -262,14 +408,38 @@ int OpenCatalogFiles() {
     IndexPath = FileFullName(IndexPath);
     gIndexKnown = true;
   }
+  const SearchMarks marks = SaveSearchMarks();
   FreeIndexBlock();
-  if (!LoadIndex()) {
+  if (locked) RemoveLeftoverWorkFiles();
+  if (!LoadIndex(locked)) {
     FreeIndexBlock();
     CloseBoth();
     gDataKnown = gIndexKnown = false;
     return 0;
   }
+  RestoreSearchMarks(marks);
+  NoteFilesAsLoaded();
   return 1;
+}
+
+}  // namespace
+
+int OpenCatalogFiles() {
+  if (CatalogPath.empty() || FileFullName(CatalogPath) == FileFullName(IndexPath)) {
+    // A data file named "*.CIX" would be its own index.
+    ReportError("Cannot create catalog file: %s", CatalogPath.c_str());
+    return 0;
+  }
+  // An index that still matches the files needs no lock to be used; anything else (a first
+  // load, another program's change, an unfinished rebuild) is done under the lock (rule 6).
+  if (IndexBlock && gDataKnown && gIndexKnown && !ChangedSinceLoad() && !FileExists(PendingIndexPath(IndexPath)))
+    return OpenFilesAndIndex(false);
+  CatalogLock lock(CatalogPath);
+  if (lock.busy()) {
+    CloseBoth();
+    return 0;
+  }
+  return OpenFilesAndIndex(lock.held());
 }
 
 void CloseCatalogFiles(MemHandle record, int release) {
@@ -282,24 +452,8 @@ void CloseCatalogFiles(MemHandle record, int release) {
 }
 
 int FindIndexEntry(const std::string& name) {
-  int count = EntryCount();
-  if (!IndexBlock || count == 0) return -1;
-  auto keyAt = [](int i) { return reinterpret_cast<const char*>(EntryBytes(i)); };
-  const char* n = name.c_str();
-  int lo = 0, hi = count - 1;
-  while (hi - lo + 1 >= 3) {
-    int mid = lo + (hi - lo) / 2;
-    int c = CompareNoCase(n, keyAt(mid));
-    if (c < 0) hi = mid;
-    else if (c == 0) return mid;
-    else lo = mid;
-  }
-  for (int i = lo; i <= hi; ++i) {
-    int c = CompareNoCase(n, keyAt(i));
-    if (c < 0) return -(i + 1);
-    if (c == 0) return i;
-  }
-  return -(hi + 2);
+  if (!IndexBlock) return -1;
+  return SearchSortedKeys(name.c_str(), EntryCount(), [](int i) { return reinterpret_cast<const char*>(EntryBytes(i)); });
 }
 
 int InsertIndexEntry(int pos, const IndexEntry& entry) {
@@ -321,21 +475,7 @@ int InsertIndexEntry(int pos, const IndexEntry& entry) {
   return 1;
 }
 
-int FindFreeSlot(std::uint32_t needed) {
-  int best = -1;
-  std::uint32_t bestSize = 0;
-  int count = EntryCount();
-  for (int i = 0; i < count && IsBlankKey(reinterpret_cast<const char*>(EntryBytes(i))); ++i) {
-    IndexEntry e;
-    UnpackIndexEntry(EntryBytes(i), e);
-    if (e.offset == kNoSlot || e.slotSize < needed) continue;
-    if (best < 0 || e.slotSize < bestSize) {
-      best = i;
-      bestSize = e.slotSize;
-    }
-  }
-  return best;
-}
+int FindFreeSlot(std::uint32_t needed) { return FindFreeSlotIn(LoadedEntries(), needed); }
 
 MemHandle ReadCatalogRecord(std::string& name) {
   ScopedMem block(MemAlloc(kRecordBlockSize));
@@ -391,21 +531,16 @@ bool StoreRecordText(std::uint8_t* record, RecordField field, const std::string&
   return false;
 }
 
-int WriteCatalogRecord(const char* description, MemHandle thumbnail, MemHandle record) {
-  auto block = MemLock(record);
-  if (block.size() < kRecordBlockSize) {
-    CloseBoth();
-    return 0;
-  }
-  std::uint8_t* rec = block.data();
+namespace {
 
-  // Description and thumbnail lengths into the record.
+// The record's description and thumbnail lengths into its fixed part, after the checks
+// that need no file: the record's total length, or 0 after the message.
+std::uint32_t PrepareRecord(const char* description, MemHandle thumbnail, std::uint8_t* rec) {
   std::size_t desc;
   if (description) {
     desc = std::strlen(description);
     if (desc > kMaxDescription) {
       ReportError("A description may have at most %zu characters", kMaxDescription);
-      CloseBoth();
       return 0;
     }
     std::memmove(rec + kRecDescription, description, desc);  // may be the record's own text
@@ -417,148 +552,117 @@ int WriteCatalogRecord(const char* description, MemHandle thumbnail, MemHandle r
   std::size_t thumb = MemSize(thumbnail);
   if (thumb > 0xFFFF) {
     ReportError("A thumbnail may have at most 65535 bytes");
-    CloseBoth();
     return 0;
   }
   PutU16LE(rec + kRecDescLength, static_cast<std::uint16_t>(desc));
   PutU16LE(rec + kRecThumbLength, static_cast<std::uint16_t>(thumb));
-  const std::uint32_t needed = static_cast<std::uint32_t>(kRecordFixedSize + desc + thumb);
-
   rec[12] = 0;
   std::string name = GetRecordText(rec, kRecName);
   if (name.empty() || name[0] == ' ') {
     ReportError("A catalog record needs a file name");
+    return 0;
+  }
+  return static_cast<std::uint32_t>(kRecordFixedSize + desc + thumb);
+}
+
+// Carries out a plan with the files open and the lock held; 1 when done. On failure the
+// loaded index is what the index file holds.
+int CommitRecordWrite(const RecordWritePlan& plan, const std::vector<std::uint8_t>& bytes, std::uint32_t dataEnd) {
+  // The loaded index as it was, to put back when the operation fails (rule 5).
+  const std::vector<std::uint8_t> saved(MemLock(IndexBlock).begin(), MemLock(IndexBlock).end());
+  auto fail = [&]() {
+    if (MemSize(IndexBlock) != saved.size()) MemReAlloc(IndexBlock, saved.size());
+    std::copy(saved.begin(), saved.end(), MemLock(IndexBlock).begin());
+    return 0;
+  };
+  std::vector<IndexEntry> entries = LoadedEntries();
+  if (!ApplyIndexEdits(entries, plan.edits)) return fail();
+  if (!StoreEntries(entries)) {
+    ReportError("Out of Memory");
+    return fail();
+  }
+  if (plan.newRecord)
+    SetIndexWord(kIndexActiveCount, static_cast<std::uint16_t>(IndexWord(kIndexActiveCount) + 1));
+  CurrentEntry = plan.entry;
+
+  // For a rewrite in place: the entry naming a copy of the new record at the end of the
+  // data file. Once the index file names it, a failure keeps the loaded index in step.
+  IndexEntry shadow = plan.entry;
+  shadow.offset = dataEnd;
+  shadow.slotSize = plan.entry.usedLength;
+  auto keepShadow = [&]() {
+    SetIndexEntry(plan.pos, shadow);
+    return 0;
+  };
+  if (plan.inPlace) {
+    // Rule 3: the only copy of the record is about to be overwritten. First a second copy
+    // at the end of the data file, flushed (rule 1), and an index that points there.
+    SetIndexEntry(plan.pos, shadow);
+    if (!CatalogWriteAt(gData, dataEnd, bytes.data(), bytes.size()) || !CatalogSync(gData) || !WriteIndexFile())
+      return fail();
+  }
+  // Rule 1: the record is on disk before the index that names it.
+  if (!CatalogWriteAt(gData, plan.target, bytes.data(), bytes.size()) || !CatalogSync(gData))
+    return plan.inPlace ? keepShadow() : fail();
+  SetIndexEntry(plan.pos, plan.entry);
+  if (!WriteIndexFile()) return plan.inPlace ? keepShadow() : fail();  // rule 2
+  // The copy at the end is no longer referred to.
+  if (plan.inPlace && ::ftruncate(gData, static_cast<off_t>(dataEnd)) == 0) CatalogSync(gData);
+  // Rule 4: only now that no index refers to the old slot as the record's is it marked free.
+  if (plan.freeAfter != kNoSlot && BlankSlot(plan.freeAfter)) CatalogSync(gData);
+  return 1;
+}
+
+}  // namespace
+
+int WriteCatalogRecord(const char* description, MemHandle thumbnail, MemHandle record) {
+  auto block = MemLock(record);
+  const std::uint32_t needed = block.size() < kRecordBlockSize ? 0 : PrepareRecord(description, thumbnail, block.data());
+  if (needed == 0) {
     CloseBoth();
     return 0;
   }
-  if (gData == kNoFile || gIndex == kNoFile || !IndexBlock) {
-    if (!OpenCatalogFiles()) {
-      CloseBoth();
-      return 0;
-    }
-  }
+  std::uint8_t* rec = block.data();
 
+  // Rule 6: the slot is chosen from the index as it is on disk now, under the lock.
+  CatalogLock lock(CatalogPath);
+  if (lock.busy() || !OpenFilesAndIndex(lock.held())) {
+    CloseBoth();
+    return 0;
+  }
   // The bytes to write: the fixed part, the description and the thumbnail in one piece.
-  std::vector<std::uint8_t> bytes(rec, rec + kRecordFixedSize + desc);
-  if (thumb) {
+  std::vector<std::uint8_t> bytes(rec, rec + kRecordFixedSize + GetU16LE(rec + kRecDescLength));
+  if (thumbnail) {
     auto t = MemLock(thumbnail);
     bytes.insert(bytes.end(), t.begin(), t.end());
   }
   const long long end = FileLength(gData);
-  if (end < 0 || end + static_cast<long long>(needed) > 0xFFFFFFFEll) {
+  RecordWritePlan plan;
+  if (end < 0) plan.problem = WritePlanProblem::DataFileFull;
+  else if (end > static_cast<long long>(kNoSlot)) plan.problem = WritePlanProblem::DataFileFull;
+  else plan = PlanRecordWrite(LoadedEntries(), GetRecordText(rec, kRecName), needed, static_cast<std::uint32_t>(end));
+  int done = 0;
+  if (plan.problem == WritePlanProblem::DataFileFull) {
     if (end >= 0) ReportError("The catalog data file is full");
-    CloseBoth();
-    return 0;
-  }
-
-  // The loaded index as it was, to put back when the operation fails.
-  std::vector<std::uint8_t> saved(MemLock(IndexBlock).begin(), MemLock(IndexBlock).end());
-  auto fail = [&]() {
-    if (MemSize(IndexBlock) != saved.size()) MemReAlloc(IndexBlock, saved.size());
-    auto b = MemLock(IndexBlock);
-    std::copy(saved.begin(), saved.end(), b.begin());
-    CloseBoth();
-    return 0;
-  };
-
-  int pos = FindIndexEntry(name);
-  std::uint32_t target;            // where the record goes
-  std::uint32_t oldOffset = kNoSlot;  // slot to mark free once the new index is in place
-  bool inPlace = false;
-  if (pos < 0) {
-    int p = -(pos + 1);
-    int f = FindFreeSlot(needed);
-    CurrentEntry = IndexEntry{};
-    if (f >= 0) {
-      IndexEntry free = GetIndexEntry(f);
-      CurrentEntry.offset = free.offset;
-      CurrentEntry.slotSize = free.slotSize;
-      std::uint8_t* at = EntryBytes(f);
-      std::memmove(at, at + kIndexEntrySize, static_cast<std::size_t>(p - 1 - f) * kIndexEntrySize);
-      pos = p - 1;
-    } else {
-      CurrentEntry.offset = static_cast<std::uint32_t>(end);
-      if (!InsertIndexEntry(p, CurrentEntry)) return fail();
-      pos = p;
-    }
-    target = CurrentEntry.offset;
-    SetIndexWord(kIndexActiveCount, static_cast<std::uint16_t>(IndexWord(kIndexActiveCount) + 1));
+  } else if (plan.problem == WritePlanProblem::IndexFull) {
+    ReportError("The catalog is full (at most %zu entries)", kMaxIndexEntries);
   } else {
-    CurrentEntry = GetIndexEntry(pos);
-    // A slot of unknown size (0, written by other programs) is taken to end with the record
-    // last written into it: writing more in place could overwrite the next slot.
-    const std::uint32_t extent = CurrentEntry.slotSize ? CurrentEntry.slotSize : CurrentEntry.usedLength;
-    if (CurrentEntry.offset != kNoSlot && extent < needed) {
-      int f = FindFreeSlot(needed);
-      oldOffset = CurrentEntry.offset;
-      if (f >= 0) {
-        IndexEntry free = GetIndexEntry(f);
-        IndexEntry freed = free;
-        freed.offset = CurrentEntry.offset;
-        freed.slotSize = extent;
-        freed.usedLength = 0;
-        SetIndexEntry(f, freed);
-        CurrentEntry.offset = free.offset;
-        CurrentEntry.slotSize = free.slotSize;
-        CurrentEntry.usedLength = 0;
-      } else {
-        IndexEntry freed = CurrentEntry;
-        SetBlankKey(freed.key);
-        freed.slotSize = extent;
-        if (!InsertIndexEntry(0, freed)) return fail();
-        ++pos;
-        CurrentEntry.slotSize = 0;
-        CurrentEntry.offset = static_cast<std::uint32_t>(end);
-      }
-    } else if (CurrentEntry.offset == kNoSlot) {
-      CurrentEntry.offset = static_cast<std::uint32_t>(end);
-      CurrentEntry.slotSize = 0;
-    } else {
-      inPlace = true;
-    }
-    target = CurrentEntry.offset;
+    UpperCase(reinterpret_cast<char*>(rec), 12);  // the caller's block names the entry's key
+    done = CommitRecordWrite(plan, bytes, static_cast<std::uint32_t>(end));
   }
-
-  // Key and lengths of the entry as it will be stored.
-  rec[12] = 0;
-  UpperCase(reinterpret_cast<char*>(rec), 12);
-  std::memcpy(CurrentEntry.key, rec, 13);
-  CurrentEntry.usedLength = needed;
-  if (CurrentEntry.slotSize == 0) CurrentEntry.slotSize = needed;
-
-  // For a rewrite in place: the entry naming a copy of the new record at the end of the
-  // data file. Once the index file names it, a failure keeps the loaded index in step.
-  IndexEntry shadow = CurrentEntry;
-  shadow.offset = static_cast<std::uint32_t>(end);
-  shadow.slotSize = needed;
-  auto keepShadow = [&]() {
-    SetIndexEntry(pos, shadow);
-    CloseBoth();
-    return 0;
-  };
-  if (inPlace) {
-    // The only copy of the record is about to be overwritten: first make a second copy at
-    // the end of the data file and let the index point there, so a failure in the middle
-    // of the rewrite leaves a whole record to load.
-    SetIndexEntry(pos, shadow);
-    if (!CatalogWriteAt(gData, static_cast<std::uint64_t>(end), bytes.data(), bytes.size()) ||
-        !CatalogSync(gData) || !WriteIndexFile())
-      return fail();
-  }
-  if (!CatalogWriteAt(gData, target, bytes.data(), bytes.size()) || !CatalogSync(gData))
-    return inPlace ? keepShadow() : fail();
-  SetIndexEntry(pos, CurrentEntry);
-  if (!WriteIndexFile()) return inPlace ? keepShadow() : fail();
-  // The copy at the end is no longer referred to.
-  if (inPlace && ::ftruncate(gData, static_cast<off_t>(end)) == 0) CatalogSync(gData);
-  // Only now that no index refers to the old slot as the record's may it be marked free.
-  if (oldOffset != kNoSlot && BlankSlot(oldOffset)) CatalogSync(gData);
+  // The loaded index matches the files again, whatever happened (rule 5).
+  NoteFilesAsLoaded();
   CloseBoth();
-  return 1;
+  return done;
 }
 
 int UncatalogCurrent() {
-  if ((!IndexBlock || gData == kNoFile || gIndex == kNoFile) && !OpenCatalogFiles()) return -1;
+  // Rule 6: the entry is looked up in the index as it is on disk now, under the lock.
+  CatalogLock lock(CatalogPath);
+  if (lock.busy() || !OpenFilesAndIndex(lock.held())) return -1;
+  struct NoteOnExit {
+    ~NoteOnExit() { NoteFilesAsLoaded(); }
+  } note;
   int pos = FindIndexEntry(CurrentEntry.key);
   if (pos < 0) {
     ReportError("Internal err, %s not found", CurrentEntry.key);

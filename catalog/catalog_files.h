@@ -6,12 +6,31 @@
 // open while the user works and removable media may change between operations; the loaded
 // index stays in memory until the catalog changes.
 //
-// Safety on disk: records are written to the data file (and flushed) before the index file
-// is replaced, and the index file is always replaced whole (catalog_io.h), so a failure or
-// crash at any moment leaves a catalog that loads with every record it held before the
-// operation (or after it). A record is never overwritten in the only place it is stored: a
-// rewrite in place first puts a copy at the end of the data file and points the index there,
-// and a record that moves frees its old slot only once the index no longer refers to it.
+// Safety rules. A failure or crash at any moment leaves a catalog that loads with every
+// record it held before the operation (or after it), and processes sharing the catalog
+// never undo each other's changes. The lines that keep a rule cite it ("rule 3").
+//   1. A record's bytes are written to the data file and flushed before any index that
+//      refers to them is written.
+//   2. The index file is only ever replaced whole: a new file, flushed, renamed over the old
+//      one (catalog_io.h).
+//   3. A record is never overwritten in the only place it is stored: a rewrite in place
+//      first puts a copy at the end of the data file and points the index file there.
+//   4. A slot a record moves out of is marked free only once the index file no longer
+//      refers to it as the record's.
+//   5. An operation that fails leaves the loaded index as the index file holds it.
+//   6. Every read-modify-write holds the catalog lock (catalog_lock.h) from reading the
+//      index to its last rename, and works from an index that matches the files on disk:
+//      the index is reloaded when the size, times or inode of either file changed since it
+//      was loaded. Repairs made by a load are written back only under the lock.
+//   7. An index is never loaded from, nor written over, a mismatched pair of files: an
+//      interrupted rebuild is finished first, and the catalog does not open while it
+//      cannot be.
+//
+// Recovery when a catalog is loaded under the lock: an interrupted rebuild is finished
+// (rule 7); our own leftovers in the catalog's folder are removed (a killed rebuild's work
+// files, a killed index write's temporary index); a stale entry whose slot was already
+// marked free (an uncatalog killed before its index write) becomes a free entry keeping its
+// slot instead of a free entry owning no space.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -45,11 +64,14 @@ extern IndexEntry CurrentEntry;
 // The data file while an operation has it open (kNoFile otherwise).
 FileHandle CatalogDataFile();
 
-// Opens (creating when missing) both files and loads the index when none is loaded. The load
+// Opens (creating when missing) both files and loads the index when none is loaded or the
+// files changed on disk since it was (a search's marks are kept by name). The load
 // upper-cases keys, sorts them, turns entries whose slot no longer starts with their name
-// into free entries owning no space, and writes the repaired index back. 1 on success, 0 on
-// failure ("Cannot create catalog file: %s" when the data file can be neither opened nor
-// created; "%s is not a catalog file" when the data file holds something else).
+// into free entries owning no space (or their slot, when it is marked free), and writes the
+// repaired index back. 1 on success, 0 on failure ("Cannot create catalog file: %s" when the
+// data file can be neither opened nor created; "%s is not a catalog file" when the data
+// file holds something else; "Catalog is in use by another program" when the user gave up
+// waiting for the lock; "Cannot finish the interrupted rebuild of %s").
 int OpenCatalogFiles();
 
 // Closes both files. release != 0 also forgets them and frees the index (the next open
@@ -84,13 +106,15 @@ MemHandle ReadThumbnail(MemHandle record, FileHandle file);
 // nullptr to keep the description the record holds. The record's file name must not be
 // empty. New records take the best-fitting free slot or go to the end of the data file; a
 // record that outgrew its slot moves the same way and frees the old slot; others are
-// rewritten in place. Closes the files. 1 on success, 0 on failure (the catalog on disk and
-// the loaded index are then as before).
+// rewritten in place (the choice: PlanRecordWrite, record_write_plan.h). The slot is chosen
+// under the catalog lock from the index as it is on disk then. Closes the files. 1 on
+// success, 0 on failure (the catalog on disk and the loaded index are then as before).
 int WriteCatalogRecord(const char* description, MemHandle thumbnail, MemHandle record);
 
 // Frees the record of CurrentEntry: its entry becomes a free entry at position 0 and its slot
 // is marked free in the data file. The freed entry's former position, or a negative value
-// ("Internal err, %s not found") when the name is not in the index. Leaves the files open.
+// ("Internal err, %s not found") when the name is not in the index (as it is on disk: the
+// lock is taken and a changed index reloaded first). Leaves the files open.
 int UncatalogCurrent();
 
 // Stores text in a record field, or reports that it does not fit, naming the field and its
@@ -106,8 +130,9 @@ int FileExistsIn(const std::string& directory, const std::string& name);
 void SetCatalogPaths(const std::string& dataPath);
 
 // Finishes or discards a rebuild that a crash interrupted between its two renames (see
-// rebuild_index.h). Called by OpenCatalogFiles before it opens anything.
-void CompleteInterruptedRebuild(const std::string& dataPath, const std::string& indexPath);
+// rebuild_index.h). Called by OpenCatalogFiles before it opens anything. False when a
+// committed rebuild could not be finished (its pending index is still there).
+bool CompleteInterruptedRebuild(const std::string& dataPath, const std::string& indexPath);
 // Names of the finished work files a rebuild renames into place.
 std::string PendingDataPath(const std::string& dataPath);
 std::string PendingIndexPath(const std::string& indexPath);

@@ -3,6 +3,7 @@
 #include <cctype>
 
 #include "catalog/catalog_files.h"
+#include "catalog/catalog_lock.h"
 #include "platform/core/file_io.h"
 #include "platform/core/settings.h"
 #include "shell/change_directory.h"
@@ -137,9 +138,12 @@ RegistryResult DeleteCatalog(int number) {
   if (number < 1 || number > CatalogCount) return RegistryResult::EmptyField;
   CatalogEntryFields f;
   if (ReadCatalogEntry(number, f) && !f.path.empty()) {
+    // Not while another program is writing the catalog: it would recreate what is deleted.
+    CatalogLock lock(f.path, false);
+    if (lock.busy()) return RegistryResult::InUse;
     if (f.path == CatalogPath) CloseCatalogFiles(0, 1);
-    FileDelete(f.path);
     FileDelete(ReplaceExtension(f.path, ".CIX"));
+    FileDelete(f.path);
   }
   for (int i = number + 1; i <= CatalogCount; ++i)
     if (!Write(CatalogKey(i - 1), ProfileGetString(kSection, CatalogKey(i), ""))) return RegistryResult::WriteFailed;

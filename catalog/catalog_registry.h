@@ -69,6 +69,7 @@ enum class RegistryResult {
   BadPath,          // the path cannot be stored in an entry (blank, comma, too long)
   BadTitle,         // a comma in the title, or more than 29 characters
   WriteFailed,      // the settings file could not be written
+  InUse,            // another program kept the catalog's lock (the lock told the user)
 };
 // The message text the dialogs show for a result ("" for Done and the beep-only results).
 const char* RegistryMessage(RegistryResult r);

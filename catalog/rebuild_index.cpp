@@ -7,11 +7,13 @@
 
 #include "catalog/catalog_files.h"
 #include "catalog/catalog_io.h"
+#include "catalog/catalog_lock.h"
 #include "catalog/catalog_registry.h"
 #include "catalog/volumes.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing_hooks.h"
 #include "platform/core/drives.h"
+#include "platform/core/file_lock.h"
 #include "platform/core/memory.h"
 #include "shell/help_topics.h"
 #include "shell/messages.h"
@@ -19,10 +21,13 @@
 
 namespace {
 
-// A work file: removed when the rebuild does not get as far as renaming it.
+// A work file: removed when the rebuild does not get as far as renaming it. It is locked
+// while the rebuild works on it, so that the leftover removal of another catalog in the same
+// folder (catalog_files.h) tells it from the work file of a killed rebuild.
 struct WorkFile {
   FileHandle fd = kNoFile;
   std::string path;
+  FileLock inUse;
   bool keep = false;
   ~WorkFile() {
     FileClose(fd);
@@ -34,6 +39,10 @@ struct WorkFile {
 
 int RebuildCatalogFiles() {
   ScopedWaitCursor wait;
+  // Rule 6 of catalog_files.h: from reading the old index to the last rename. The lock is
+  // on the old data file; waiters find the new one in place when it is released.
+  CatalogLock lock(CatalogPath);
+  if (lock.busy()) return 0;
   if (!OpenCatalogFiles()) {
     WarningBeep();
     ReportError("Cannot Open Catalog");
@@ -59,12 +68,14 @@ int RebuildCatalogFiles() {
 
   WorkFile shc, shi;
   shc.fd = MakeTempFileIn(folder, "SHC", shc.path);
+  if (shc.fd >= 0) shc.inUse.Take(shc.path, 0, false);
   if (shc.fd < 0) {
     ReportError("Cannot open work file A:%s", (folder + "/SHC").c_str());
     CloseCatalogFiles(0, 1);
     return 0;
   }
   shi.fd = MakeTempFileIn(folder, "SHI", shi.path);
+  if (shi.fd >= 0) shi.inUse.Take(shi.path, 0, false);
   if (shi.fd < 0) {
     ReportError("Cannot open work file B:%s", (folder + "/SHI").c_str());
     CloseCatalogFiles(0, 1);

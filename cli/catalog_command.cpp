@@ -163,7 +163,9 @@ int Uncatalog(std::string name) {
 
 int Check() {
   std::vector<std::string> problems;
-  bool read = CheckCatalogFiles(CatalogPath, IndexPath, problems);
+  std::string state;
+  bool read = CheckCatalogFiles(CatalogPath, IndexPath, problems, &state);
+  if (!state.empty()) std::printf("%s\n", state.c_str());
   for (const std::string& p : problems) std::printf("%s\n", p.c_str());
   if (read && problems.empty()) std::printf("no problems\n");
   return problems.empty() ? 0 : 1;
@@ -249,6 +251,9 @@ const CliCommand& CatalogCommand() {
            .run = OnChosenCatalog<RunCatalogBuild>},
           {.name = "check",
            .summary = "stale entries, overlapping slots, damaged records; exit 1 when there are any",
+           .notes = "A rebuild stopped between its renames is not damage: the first line then says\n"
+                    "\"interrupted rebuild, finished at next open\", and the files checked are the\n"
+                    "ones the next open puts in place.",
            .run = OnChosenCatalog<CheckCommand>},
       }};
   return command;

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "catalog/catalog_files.h"
+#include "catalog/catalog_lock.h"
 #include "catalog/catalog_record.h"
 #include "catalog/catalog_registry.h"
 #include "catalog/file_stamp.h"
@@ -392,13 +393,17 @@ void Step(WindowHandle dlg, CatalogImageState& s, int direction) {
   ShowRecord(dlg, s);
 }
 
-bool SaveAndRelease(WindowHandle dlg, CatalogImageState& s) {
+// 1 saved, 0 failed (told), -1 another program kept the catalog and the user gave up
+// waiting: the dialog stays as it is, every field as typed, for OK to be pressed again.
+int SaveAndRelease(WindowHandle dlg, CatalogImageState& s) {
   if (CataloguingImage(s) && !s.thumbDib) MakeThumbnail(s, ButtonFrame(dlg));
+  ClearCatalogLockGaveUp();
   const int saved = SaveCatalogImageFields(dlg, s.thumbDib, s.record);
+  if (!saved && CatalogLockGaveUp()) return -1;
   if (!saved) ReportError("Cannot update catalog");
   else RefreshSlides(false);
   ReleaseAll(s);
-  return saved != 0;
+  return saved != 0 ? 1 : 0;
 }
 
 void InitDialog(WindowHandle dlg, CatalogImageState& s) {
@@ -480,19 +485,24 @@ MsgResult DLGFNCATALOG(WindowHandle dlg, std::uint32_t msg, WParam wparam, LPara
   }
   if (msg != MSG_COMMAND) return 0;
   switch (static_cast<int>(wparam)) {
-    case ID_OK:
+    case ID_OK: {
       if (!s->record) return 1;
-      if (Browsing(*s)) {
-        Step(dlg, *s, SaveAndRelease(dlg, *s) ? 1 : 0);
-      } else {
-        EndDialog(dlg, SaveAndRelease(dlg, *s) ? 1 : 0);
+      const int saved = SaveAndRelease(dlg, *s);
+      if (saved < 0) return 1;
+      if (Browsing(*s)) Step(dlg, *s, saved);
+      else EndDialog(dlg, saved);
+      return 1;
+    }
+    case IDC_CATIMG_UNCATALOG: {
+      if (!s->record) return 1;
+      if (!Browsing(*s)) {
+        Uncatalog(dlg, *s);
+        return 1;
       }
+      const int saved = SaveAndRelease(dlg, *s);
+      if (saved >= 0) Step(dlg, *s, saved ? -1 : 0);
       return 1;
-    case IDC_CATIMG_UNCATALOG:
-      if (!s->record) return 1;
-      if (Browsing(*s)) Step(dlg, *s, SaveAndRelease(dlg, *s) ? -1 : 0);
-      else Uncatalog(dlg, *s);
-      return 1;
+    }
     case ID_CANCEL:
       if (Browsing(*s)) *s->path = s->name;
       Finish(dlg, *s, Browsing(*s) ? 2 : 0);

@@ -159,3 +159,25 @@ std::vector<std::uint8_t> RawEntry(const std::string& key, std::uint32_t offset,
   if (!problems.empty()) return ::testing::AssertionFailure() << problems.front() << " (" << problems.size() << " findings)";
   return ::testing::AssertionSuccess();
 }
+
+void WriteBmp(const std::string& path, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+  std::size_t stride = (std::size_t(w) * 3 + 3) / 4 * 4;
+  std::vector<std::uint8_t> f(54 + stride * std::size_t(h), 0);
+  f[0] = 'B';
+  f[1] = 'M';
+  PutU32LE(f.data() + 2, std::uint32_t(f.size()));
+  PutU32LE(f.data() + 10, 54);
+  PutU32LE(f.data() + 14, 40);
+  PutU32LE(f.data() + 18, std::uint32_t(w));
+  PutU32LE(f.data() + 22, std::uint32_t(h));
+  PutU16LE(f.data() + 26, 1);
+  PutU16LE(f.data() + 28, 24);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = f.data() + 54 + std::size_t(y) * stride + std::size_t(x) * 3;
+      p[0] = b;
+      p[1] = g;
+      p[2] = r;
+    }
+  WriteWholeFile(path, f);
+}

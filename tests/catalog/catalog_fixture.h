@@ -66,6 +66,9 @@ class CatalogTest : public ::testing::Test {
 // thumbnail length set, description text and thumbnail bytes appended.
 std::vector<std::uint8_t> RawRecord(const std::string& name, const std::string& description,
                                     std::size_t thumbBytes);
+// A 24-bit BMP file of w x h pixels of one colour (for the tests that catalogue real files).
+void WriteBmp(const std::string& path, int w, int h, std::uint8_t r, std::uint8_t g, std::uint8_t b);
+
 // Raw index entry.
 std::vector<std::uint8_t> RawEntry(const std::string& key, std::uint32_t offset, std::uint32_t slot,
                                    std::uint32_t used);

@@ -9,10 +9,12 @@
 #include <filesystem>
 
 #include "catalog/catalog_files.h"
+#include "catalog/catalog_lock.h"
 #include "catalog/catalog_registry.h"
 #include "catalog/match_query.h"
 #include "catalog/thumbnail_size.h"
 #include "platform/core/file_io.h"
+#include "platform/core/file_lock.h"
 #include "platform/ui/controls.h"
 #include "platform/ui/test_driver.h"
 #include "platform/ui/window.h"
@@ -227,6 +229,40 @@ TEST_F(CatalogImageTest, AStoredThumbnailIsKeptUntilTheButtonIsClicked) {
     EXPECT_EQ(FirstThumbPixel(f), c.colour) << c.click;
   }
   EXPECT_EQ(CheckProblems(), "");
+}
+
+// Another program writing the catalog: the message says so, and Cancel in it leaves the
+// dialog open with what was typed, so OK can be pressed again once the other is done.
+TEST_F(CatalogImageTest, ACatalogInUseKeepsTheDialogAndWhatWasTyped) {
+  const std::string pic = Picture("fixed/pics/busy.bmp", 16, 16, 0x00FF00);
+  ASSERT_TRUE(Load(pic));
+  SetCatalogLockWait(50);
+  FileLock other;
+  SeenBox seen;
+  int stillOpen = 0;
+  OnNextDialog([&](WindowHandle dlg) {
+    TypeText(dlg, IDC_CATIMG_TITLE, "Typed while busy");
+    ASSERT_EQ(other.Take(CatalogPath, 0, false), LockOutcome::Locked);
+    AnswerNextBox(2, &seen);
+    PressButton(dlg, 1);
+    stillOpen = IsAppWindow(dlg) ? 1 : 0;
+    EXPECT_EQ(GetDialogItemText(dlg, IDC_CATIMG_TITLE), "Typed while busy");
+    EXPECT_EQ(ActiveCount(), 0);
+    other.Release();
+    PressButton(dlg, 1);
+  });
+  std::string path = pic;
+  EXPECT_EQ(RunCatalogImage(main_, "Catalog an Image", kCatalogCurrentImage, path), 1);
+  SetCatalogLockWait(kCatalogLockWaitMs);
+  EXPECT_EQ(stillOpen, 1);
+  EXPECT_EQ(seen.caption, "Catalog in use");
+  EXPECT_EQ(seen.text, "Catalog is in use by another program");
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+  StoredFields f;
+  ASSERT_TRUE(Get("busy.bmp", f));
+  EXPECT_EQ(f.title, "Typed while busy");
+  EXPECT_EQ(CheckProblems(), "");
+  EXPECT_EQ(DialogsEndedByDriver(), 0);
 }
 
 TEST_F(CatalogImageTest, ANameTooLongForTheRecordIsRefusedNotCut) {
