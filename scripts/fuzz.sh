@@ -3,9 +3,10 @@
 #
 #   scripts/fuzz.sh NAME [SECONDS] [asan]   one target, e.g. scripts/fuzz.sh bmp_fuzz 60
 #   scripts/fuzz.sh all MINUTES [NAME...]   every target (or those named) in turn, MINUTES each:
-#                                           four fifths in the plain build for throughput, the
-#                                           rest in the sanitizer build; one row per run goes
-#                                           to the results table of fuzz/README.md
+#                                           four fifths in the plain build for throughput (all
+#                                           targets), then the rest in the sanitizer build; one
+#                                           row per run goes to the results table of
+#                                           fuzz/README.md
 #   scripts/fuzz.sh seeds [NAME...]         writes the made seeds (fuzz/make_seeds.py) and
 #                                           minimises them with -merge=1 into fuzz/corpus/NAME
 #
@@ -17,6 +18,7 @@
 # list names (only files within the cap), and keeps what it finds in fuzz/corpus-out/NAME
 # (not committed). A crash, leak, timeout or memory blow-up is copied
 # to fuzz/regressions/NAME, where the fuzz_replay.NAME test runs it on every test run.
+# FUZZ_RUNS=N ends a run after N executions (when its time is not up before).
 # Runs are niced: the machine is shared.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -80,11 +82,12 @@ run() {
   artifacts="fuzz/corpus-out/findings/$name"
   mkdir -p "fuzz/corpus-out/$name" "$artifacts"
   rm -f "$artifacts"/*
-  local env=()
+  local env=() runs=()
+  [ -n "${FUZZ_RUNS:-}" ] && runs=(-runs="$FUZZ_RUNS")
   [ "$dir" = build-fuzz ] && env=(ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1)
   set +e
   /usr/bin/time -f '%U %S' -o "$log.cpu" env "${env[@]}" nice -n 19 "./$dir/fuzz/$name" -max_total_time="$secs" -max_len="$maxlen" -timeout=10 \
-    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" \
+    -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$artifacts/" "${dict[@]}" "${runs[@]}" \
     "fuzz/corpus-out/$name" "${seeds[@]}" >"$log" 2>&1
   set -e
   for s in "${seeds[@]}"; do case "$s" in /tmp/kavelund-fuzz-seeds.*) rm -rf "$s";; esac; done
@@ -98,9 +101,11 @@ run() {
   echo "$found"
 }
 
-# row DATE NAME BUILD SECONDS LOG FOUND: the results table row of one run.
+# row DATE NAME BUILD SECONDS LOG FOUND: the results table row of one run (SECONDS when the
+# log does not say how long it ran).
 row() {
-  local log=$5 execs rate cov cpu per
+  local log=$5 secs execs rate cov cpu per
+  secs=$(sed -n 's/^Done [0-9]* runs in \([0-9]*\) second.*/\1/p' "$log" | tail -1)
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
   rate=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log" | tail -1)
   cov=$(grep -o 'cov: [0-9]* ft: [0-9]*' "$log" | tail -1 | sed 's/cov: \([0-9]*\) ft: \([0-9]*\)/\1 \/ \2/')
@@ -110,7 +115,7 @@ row() {
   fi
   cpu=$(awk '/^[0-9.]+ [0-9.]+$/ { printf "%.0f", $1 + $2 }' "$log.cpu" 2>/dev/null)
   per=$(( ${execs:-0} / (${cpu:-0} > 0 ? ${cpu:-1} : 1) ))
-  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "$4" "${execs:-0}" "${rate:-0}" \
+  printf '| %s | %s | %s | %s | %s | %s | %s | %s | %s | %s |\n' "$1" "$2" "$3" "${secs:-$4}" "${execs:-0}" "${rate:-0}" \
     "${cpu:-?}" "$per" "${cov:-?}" "$6"
 }
 
@@ -120,13 +125,13 @@ case "${1:-}" in
     shift 2
     targets=("$@")
     [ ${#targets[@]} -eq 0 ] && mapfile -t targets < <(all_targets)
-    build build-fuzz-fast OFF "${targets[@]}"
-    build build-fuzz ON "${targets[@]}"
     total=$((minutes * 60)); plain=$((total * 4 / 5)); asan=$((total - plain))
     mkdir -p fuzz/corpus-out/logs
-    for name in "${targets[@]}"; do
-      for pass in "build-fuzz-fast plain $plain" "build-fuzz asan+ubsan $asan"; do
-        read -r dir label secs <<<"$pass"
+    # Every target in the plain build first, then every target under the sanitizers.
+    for pass in "build-fuzz-fast OFF plain $plain" "build-fuzz ON asan+ubsan $asan"; do
+      read -r dir sanitize label secs <<<"$pass"
+      build "$dir" "$sanitize" "${targets[@]}"
+      for name in "${targets[@]}"; do
         log="fuzz/corpus-out/logs/$name-$label.log"
         echo "== $name ($label, ${secs}s)"
         found=$(run "$dir" "$name" "$secs" "$log")
