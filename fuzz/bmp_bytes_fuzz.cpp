@@ -4,13 +4,14 @@
 #include <cstdint>
 #include <span>
 
+#include "fuzz/fuzz_memory_limit.h"
 #include "imaging/bmp_bytes.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/drawing_dib.h"
 #include "platform/core/memory.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64u << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   ScopedMem dib(PackedDibFromBmpBytes(std::span<const std::uint8_t>(data, size)));
   if (!dib.get()) return 0;
   BitmapInfoHeader h;

@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "formats/bmp/bmp_format.h"
+#include "fuzz/fuzz_memory_limit.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memory.h"
 #include "platform/core/rle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64u << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   ScopedFile file(memfd_create("bmp_fuzz", MFD_CLOEXEC));
   if (!file.ok() || FileWrite(file.get(), data, size) != static_cast<long long>(size)) return 0;
 

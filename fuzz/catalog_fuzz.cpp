@@ -16,6 +16,7 @@
 #include "catalog/catalog_io.h"
 #include "catalog/match_query.h"
 #include "catalog/rebuild_index.h"
+#include "fuzz/fuzz_memory_limit.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memory.h"
@@ -44,7 +45,7 @@ const std::string& Folder() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64 << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   static MessagePresenter quiet = [] {
     MessagePresenter p;
     p.reportError = Quiet;

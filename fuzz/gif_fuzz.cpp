@@ -7,6 +7,7 @@
 #include "formats/gif/gif_frames.h"
 #include "formats/gif/gif_play.h"
 #include "formats/gif/gif_reader.h"
+#include "fuzz/fuzz_memory_limit.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/drawing.h"
 #include "platform/core/memory.h"
@@ -14,7 +15,7 @@
 #include "shell/messages.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64u << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   std::span<const std::uint8_t> bytes(data, size);
   StatusContinue = 1;
 

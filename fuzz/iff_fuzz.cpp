@@ -3,12 +3,13 @@
 #include <span>
 
 #include "formats/iff/iff_format.h"
+#include "fuzz/fuzz_memory_limit.h"
 #include "fuzz/fuzz_reader_check.h"
 #include "platform/core/drawing.h"
 #include "shell/image_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64u << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   FuzzHeaderPassOnFile(data, size, IffReadInfo);
   ScopedMem dib(IffDibFromBytes(std::span<const std::uint8_t>(data, size)));
   FuzzCheckPackedDib(dib.get());

@@ -3,10 +3,11 @@
 #include <span>
 
 #include "formats/pcx/pcx_format.h"
+#include "fuzz/fuzz_memory_limit.h"
 #include "fuzz/fuzz_reader_check.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64u << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   FuzzHeaderPassOnFile(data, size, PcxReadInfo);
   ScopedMem dib(PcxDibFromBytes(std::span<const std::uint8_t>(data, size)));
   FuzzCheckPackedDib(dib.get());

@@ -9,12 +9,13 @@
 #include <string>
 
 #include "formats/png/png_format.h"
+#include "fuzz/fuzz_memory_limit.h"
 #include "fuzz/fuzz_reader_check.h"
 #include "platform/core/drawing.h"
 #include "shell/image_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64u << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   ScopedFile file(memfd_create("png_fuzz", MFD_CLOEXEC));
   if (!file.ok() || FileWrite(file.get(), data, size) != static_cast<long long>(size)) return 0;
   ScopedMem header(PngReadInfo(file.get()));

@@ -3,9 +3,11 @@
 // sanitizer build of the test suite exercises the readers on hostile input every run.
 //
 // Usage: fuzz_replay_NAME SEEDS_FILE CORPUS_ROOT
-// A seeds file holds one line "ext: .a .b" (extensions to take, any case) and then one folder
-// or file per line, relative to CORPUS_ROOT, or, after "src:", relative to the seeds file's
-// own folder (seeds kept with the sources). Lines starting with # are comments.
+// A seeds file holds one line "ext: .a .b" (extensions to take from CORPUS_ROOT, any case)
+// and then one folder or file per line, relative to CORPUS_ROOT, or, after "src:", relative
+// to the seeds file's own folder (seeds kept with the sources: every file of such a folder is
+// taken, whatever its name, as libFuzzer names the files it keeps by their hash). Other
+// "key:" lines are for scripts/fuzz.sh; lines starting with # are comments.
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
@@ -43,8 +45,9 @@ int main(int argc, char** argv) {
       while (in >> e) exts.push_back(Lower(e));
       continue;
     }
-    fs::path p = line.rfind("src:", 0) == 0 ? fs::path(argv[1]).parent_path() / line.substr(4)
-                                            : fs::path(argv[2]) / line;
+    const bool ours = line.rfind("src:", 0) == 0;
+    if (!ours && line.find(':') != std::string::npos) continue;
+    fs::path p = ours ? fs::path(argv[1]).parent_path() / line.substr(4) : fs::path(argv[2]) / line;
     std::error_code ec;
     if (fs::is_regular_file(p, ec)) {
       files.push_back(p);
@@ -52,7 +55,8 @@ int main(int argc, char** argv) {
       for (auto& entry : fs::recursive_directory_iterator(p, ec)) {
         if (!entry.is_regular_file()) continue;
         std::string ext = Lower(entry.path().extension().string());
-        if (exts.empty() || std::find(exts.begin(), exts.end(), ext) != exts.end()) files.push_back(entry.path());
+        if (ours || exts.empty() || std::find(exts.begin(), exts.end(), ext) != exts.end())
+          files.push_back(entry.path());
       }
     }
   }

@@ -7,6 +7,7 @@
 #include <span>
 #include <vector>
 
+#include "fuzz/fuzz_memory_limit.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/drawing.h"
@@ -52,7 +53,7 @@ void DrawAsDib(std::span<const std::uint8_t> stream, int w, int h, int bits) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64 << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   if (size < 2) return 0;
   std::span<const std::uint8_t> in(data, size);
   int w = 1 + data[0] % 64, h = 1 + data[1] % 64;

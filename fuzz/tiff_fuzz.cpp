@@ -10,6 +10,7 @@
 #include <string>
 
 #include "formats/tiff/tiff_reader.h"
+#include "fuzz/fuzz_memory_limit.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/drawing.h"
 #include "platform/core/file_io.h"
@@ -17,7 +18,7 @@
 #include "shell/image_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(64u << 20);
+  MemSetLimit(kFuzzMemoryLimit);
   ScopedFile file(memfd_create("tiff_fuzz", MFD_CLOEXEC));
   if (!file.ok() || FileWrite(file.get(), data, size) != static_cast<long long>(size)) return 0;
   FileSeek(file.get(), 0, 0);
