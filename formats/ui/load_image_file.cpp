@@ -38,6 +38,7 @@ int LoadImageFile(WindowHandle window) {
   UpdateWindow(window);
   if (LoadImagePixels(window) != LoadResult::Ok) return 0;
   if (!MakeDeviceBitmap(window)) return 0;
+  if (window == MainWindow) ResetZoomForNewImage();
   if (window == MainWindow || (ViewWindow && window == ViewWindow)) FitWindowToImage(window);
   if (GifFrameList) GifPlayStep(window, true);
   return 1;

@@ -1,0 +1,271 @@
+// Zooming the main window offscreen: the drawn size and the sampled pixels at each zoom, the
+// saved file unchanged by zooming, the selection in image pixels at 200 % and when fitted,
+// and the keys of the zoom commands.
+#include "imaging/ui/zoom_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "formats/format_contract.h"
+#include "formats/load_pipeline.h"
+#include "imaging/ui/image_display.h"
+#include "platform/core/file_io.h"
+#include "platform/ui/menus.h"
+#include "platform/ui/test_driver.h"
+#include "platform/ui/window.h"
+#include "resources/main_menu.h"
+#include "shell/command_ids.h"
+#include "shell/image_state.h"
+#include "shell/view_options.h"
+#include "tests/imaging/ui/image_window_fixture.h"
+#include "tests/support/reference_tools.h"
+
+namespace {
+bool IsImagePixel(std::uint32_t rgb) { return (rgb & 0xFF) == 0x40; }  // blue 0x40: Distinct
+
+// The image pixel under the centre of view pixel v, by the rule the window promises.
+int Sample(Zoom z, int v) { return (2 * v + 1) * z.den / (2 * z.num); }
+
+class ZoomCommandsTest : public ImageWindowTest {
+ protected:
+  void SetUp() override {
+    ZoomToFit = 0;
+    ImageWindowTest::SetUp();
+    dir_ = MakeTempDir("zoom");
+  }
+  void TearDown() override {
+    ZoomToFit = 0;
+    ResetZoomForNewImage();
+    std::filesystem::remove_all(dir_);
+    EXPECT_TRUE(errors_.empty()) << errors_.front();
+    ImageWindowTest::TearDown();
+  }
+  // A new current image, shown at 100 % unless Fit to Window is on, as a load shows it.
+  void LoadNew(int w, int h) {
+    ClearImage();
+    ResetZoomForNewImage();
+    Load(w, h);
+  }
+  void Do(int command) {
+    Command(command);
+    ProcessPendingMessages();
+  }
+  void Repaint() {
+    InvalidateWindowRect(window_, nullptr, true);
+    UpdateWindow(window_);
+  }
+  // The window shows the w x h image at zoom z from its own pixels: every few view pixels
+  // hold the image pixel under their centre, and the view ends where the drawn image does.
+  void ExpectDrawn(Zoom z, int w, int h) {
+    Repaint();
+    const int drawnW = ViewFromImage(z, w), drawnH = ViewFromImage(z, h);
+    const Rect client = GetClientRect(window_);
+    const int ox = GetScrollPos(window_, BAR_HORZ), oy = GetScrollPos(window_, BAR_VERT);
+    int bad = 0;
+    for (int y = 0; y < client.height() && y + oy < drawnH && bad < 3; y += 3)
+      for (int x = 0; x < client.width() && x + ox < drawnW && bad < 3; x += 3) {
+        std::uint32_t want = Distinct(Sample(z, x + ox), Sample(z, y + oy));
+        if (WindowPixel(window_, x, y) != want && ++bad) {
+          ADD_FAILURE() << "view pixel " << x << "," << y << " is " << std::hex << WindowPixel(window_, x, y)
+                        << " want " << want;
+        }
+      }
+    if (drawnW - ox < client.width()) {
+      EXPECT_FALSE(IsImagePixel(WindowPixel(window_, drawnW - ox, 0))) << "drawn wider than " << drawnW;
+    }
+    if (drawnH - oy < client.height()) {
+      EXPECT_FALSE(IsImagePixel(WindowPixel(window_, 0, drawnH - oy))) << "drawn taller than " << drawnH;
+    }
+    int lo = 0, hi = 0;
+    GetScrollRange(window_, BAR_HORZ, &lo, &hi);
+    EXPECT_EQ(hi, std::max(0, drawnW - client.width()));
+    GetScrollRange(window_, BAR_VERT, &lo, &hi);
+    EXPECT_EQ(hi, std::max(0, drawnH - client.height()));
+  }
+  std::vector<std::uint8_t> SaveAs(const std::string& name, std::uint16_t flags) {
+    CurrentFileName = dir_ + "/" + name;
+    EXPECT_EQ(SaveCurrentImage(window_, flags), SaveResult::Ok);
+    std::vector<std::uint8_t> bytes;
+    EXPECT_TRUE(ReadWholeFile(CurrentFileName, bytes));
+    return bytes;
+  }
+  std::string dir_;
+};
+}  // namespace
+
+TEST_F(ZoomCommandsTest, EachZoomDrawsTheImageScaledFromItsOwnPixels) {
+  LoadNew(90, 70);
+  const std::string title = "Kavelund (test.bmp 90x70x>256 BMP)";
+  struct Step {
+    int command;
+    Zoom zoom;
+    const char* suffix;
+  } steps[] = {
+      {CMD_ZOOM_IN, {3, 2}, " 150%"},  {CMD_ZOOM_IN, {2, 1}, " 200%"}, {CMD_ACTUAL_SIZE, {1, 1}, ""},
+      {CMD_ZOOM_OUT, {2, 3}, " 67%"},  {CMD_ZOOM_OUT, {1, 2}, " 50%"}, {CMD_ZOOM_IN, {2, 3}, " 67%"},
+      // The image fits the window at its own size: Fit to Window shows it so, on and off.
+      {CMD_FIT_TO_WINDOW, {1, 1}, ""}, {CMD_FIT_TO_WINDOW, {1, 1}, ""},
+  };
+  for (const Step& s : steps) {
+    SCOPED_TRACE(title + s.suffix);
+    Do(s.command);
+    EXPECT_TRUE(SameZoom(WindowZoom(window_), s.zoom));
+    EXPECT_EQ(GetWindowTitle(window_), title + s.suffix);
+    ExpectDrawn(s.zoom, 90, 70);
+    // A chosen zoom sizes the window to the drawn image, one pixel more each way, as a load
+    // does (a window cannot be narrower than its menu bar).
+    const Rect client = GetClientRect(window_);
+    EXPECT_GE(client.width(), ViewFromImage(s.zoom, 90) + 1);
+    EXPECT_GE(client.height(), ViewFromImage(s.zoom, 70) + 1);
+    if (s.zoom.num >= s.zoom.den) {
+      EXPECT_EQ(client.height(), ViewFromImage(s.zoom, 70) + 1);
+    }
+  }
+
+  // A large image with Fit to Window on shrinks into the window: drawn whole, no scroll
+  // bars, filling the window one way; a new image is fitted as it loads.
+  for (int pass = 0; pass < 2; ++pass) {
+    SCOPED_TRACE(pass ? "loaded while fitting" : "fitted by the command");
+    LoadNew(3000, 2200);
+    if (!pass) {
+      EXPECT_TRUE(IsActualSize(WindowZoom(window_)));
+      Do(CMD_FIT_TO_WINDOW);
+    }
+    ASSERT_EQ(ZoomToFit, 1);
+    const Zoom z = WindowZoom(window_);
+    ASSERT_FALSE(IsActualSize(z));
+    const Rect client = GetClientRect(window_);
+    EXPECT_FALSE(HasScrollBar(window_, BAR_HORZ));
+    EXPECT_FALSE(HasScrollBar(window_, BAR_VERT));
+    EXPECT_TRUE(ViewFromImage(z, 3000) == client.width() || ViewFromImage(z, 2200) == client.height());
+    EXPECT_EQ(GetWindowTitle(window_), "Kavelund (test.bmp 3000x2200x>256 BMP) " +
+                                           std::to_string(ZoomPercent(z)) + "%");
+    ExpectDrawn(z, 3000, 2200);
+  }
+  // Fit to Window again leaves it: the image at its own size.
+  Do(CMD_FIT_TO_WINDOW);
+  EXPECT_EQ(ZoomToFit, 0);
+  EXPECT_TRUE(IsActualSize(WindowZoom(window_)));
+  ExpectDrawn(Zoom{}, 3000, 2200);
+}
+
+TEST_F(ZoomCommandsTest, SavingAfterZoomingWritesTheSameBytes) {
+  // At 24 bits the DIB is written as it is; at 8 bits it is made again from the device
+  // bitmap, which zoomed painting must leave untouched too.
+  for (std::uint16_t flags : {std::uint16_t(SF_BMP | SF_DEPTH_24), std::uint16_t(SF_BMP | SF_DEPTH_8)}) {
+    SCOPED_TRACE(flags);
+    LoadNew(120, 90);
+    const std::vector<std::uint8_t> plain = SaveAs("plain.bmp", flags);
+    ASSERT_FALSE(plain.empty());
+
+    LoadNew(120, 90);
+    Do(CMD_ZOOM_IN);
+    Do(CMD_ZOOM_IN);
+    Repaint();
+    Drag(Point{30, 30}, Point{90, 70});
+    ASSERT_FALSE(Selection.empty());
+    Do(CMD_CANCEL_SELECTION);
+    Do(CMD_ZOOM_OUT);
+    Do(CMD_ZOOM_OUT);
+    Do(CMD_ZOOM_OUT);
+    Repaint();
+    DibToScreen = 1;  // painted from the DIB through a bitmap of its own
+    Do(CMD_ZOOM_IN);
+    Repaint();
+    DibToScreen = 0;
+    EXPECT_EQ(SaveAs("zoomed.bmp", flags), plain);
+  }
+}
+
+TEST_F(ZoomCommandsTest, SelectionTakesTheImagePixelsUnderTheMouse) {
+  struct Case {
+    const char* what;
+    int w, h;
+    bool fit;
+    Point from, to;
+  } cases[] = {
+      {"200 %", 90, 70, false, Point{21, 31}, Point{60, 81}},
+      {"fitted", 1600, 1200, true, Point{100, 50}, Point{301, 203}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LoadNew(c.w, c.h);
+    if (c.fit) {
+      Do(CMD_FIT_TO_WINDOW);
+    } else {
+      Do(CMD_ZOOM_IN);
+      Do(CMD_ZOOM_IN);
+    }
+    const Zoom z = WindowZoom(window_);
+    ASSERT_FALSE(IsActualSize(z));
+    ASSERT_EQ(GetScrollPos(window_, BAR_HORZ), 0);
+    ASSERT_EQ(GetScrollPos(window_, BAR_VERT), 0);
+    Repaint();
+    Drag(c.from, c.to);
+    const Rect want{Sample(z, c.from.x), Sample(z, c.from.y), Sample(z, c.to.x), Sample(z, c.to.y)};
+    EXPECT_EQ(Selection.left, want.left);
+    EXPECT_EQ(Selection.top, want.top);
+    EXPECT_EQ(Selection.right, want.right);
+    EXPECT_EQ(Selection.bottom, want.bottom);
+    // The frame starts at the first view pixel of the selection's top-left image pixel.
+    const Point corner{ViewFromImage(z, want.left), ViewFromImage(z, want.top)};
+    EXPECT_EQ(WindowPixel(window_, corner.x, corner.y), ~Distinct(want.left, want.top) & 0xFFFFFF);
+    if (corner.x > 0) {
+      EXPECT_EQ(WindowPixel(window_, corner.x - 1, corner.y), Distinct(Sample(z, corner.x - 1), want.top));
+    }
+
+    // Crop takes exactly those image pixels.
+    Do(CMD_CROP);
+    BitmapInfoHeader h;
+    ASSERT_TRUE(DibInfo(CurrentDib, &h));
+    EXPECT_EQ(h.biWidth, want.right - want.left + 1);
+    EXPECT_EQ(h.biHeight, want.bottom - want.top + 1);
+    EXPECT_EQ(DibPixel(CurrentDib, 0, 0), Distinct(want.left, want.top));
+    EXPECT_EQ(DibPixel(CurrentDib, h.biWidth - 1, h.biHeight - 1), Distinct(want.right, want.bottom));
+    ZoomToFit = 0;
+  }
+}
+
+TEST_F(ZoomCommandsTest, KeysReachTheZoomCommands) {
+  const AccelHandle keys = LoadAcceleratorTable(MainAccelerators());
+  SetTestAccelerators(window_, keys);
+  // Without an image the commands are greyed and the keys do nothing.
+  SendKeyToWindow(window_, KEY_OEM_PLUS, ACCEL_CONTROL);
+  EXPECT_TRUE(IsActualSize(DisplayZoom));
+
+  LoadNew(90, 70);
+  struct Key {
+    int key;
+    std::uint8_t modifiers;
+    Zoom after;
+    int fit;
+  } steps[] = {
+      {KEY_OEM_PLUS, ACCEL_CONTROL, {3, 2}, 0},
+      {KEY_OEM_PLUS, ACCEL_CONTROL | ACCEL_SHIFT, {2, 1}, 0},
+      {KEY_OEM_MINUS, ACCEL_CONTROL, {3, 2}, 0},
+      {'0', ACCEL_CONTROL, {1, 1}, 0},
+      {KEY_OEM_MINUS, ACCEL_CONTROL, {2, 3}, 0},
+      {'F', ACCEL_CONTROL | ACCEL_SHIFT, {1, 1}, 1},
+      {'F', ACCEL_CONTROL | ACCEL_SHIFT, {1, 1}, 0},
+      {KEY_OEM_PLUS, 0, {1, 1}, 0},  // a plain "+" is no command
+  };
+  for (const Key& k : steps) {
+    SendKeyToWindow(window_, k.key, k.modifiers);
+    ProcessPendingMessages();
+    EXPECT_TRUE(SameZoom(WindowZoom(window_), k.after)) << k.key << " " << int(k.modifiers);
+    EXPECT_EQ(ZoomToFit, k.fit) << k.key << " " << int(k.modifiers);
+  }
+
+  // The View menu names the commands with their keys, Fit to Window checked while it is on.
+  MenuHandle menu = GetWindowMenu(window_);
+  EXPECT_EQ(GetMenuItemText(menu, CMD_ZOOM_IN, BY_COMMAND), "&Zoom In\tCTRL++");
+  EXPECT_EQ(GetMenuItemText(menu, CMD_ACTUAL_SIZE, BY_COMMAND), "&Actual Size (100%)\tCTRL+0");
+  Do(CMD_FIT_TO_WINDOW);
+  SendWindowMessage(window_, MSG_INITMENU, WParam(menu), 0);
+  EXPECT_TRUE(IsMenuItemChecked(menu, CMD_FIT_TO_WINDOW, BY_COMMAND));
+  EXPECT_EQ(GetMenuItemState(menu, CMD_ZOOM_OUT, BY_COMMAND) & ITEM_GRAYED, 0);
+  DeleteAcceleratorTable(keys);
+}
