@@ -145,6 +145,14 @@ TEST_F(ZoomCommandsTest, EachZoomDrawsTheImageScaledFromItsOwnPixels) {
                                            std::to_string(ZoomPercent(z)) + "%");
     ExpectDrawn(z, 3000, 2200);
   }
+  // A window made smaller fits the image again as its size changes.
+  const Zoom before = WindowZoom(window_);
+  const Rect now = GetWindowRect(window_);
+  MoveAppWindow(window_, now.left, now.top, now.width() / 2, now.height() / 2, true);
+  ProcessPendingMessages();
+  EXPECT_LT(ZoomPercent(WindowZoom(window_)), ZoomPercent(before));
+  EXPECT_FALSE(HasScrollBar(window_, BAR_HORZ) || HasScrollBar(window_, BAR_VERT));
+  ExpectDrawn(WindowZoom(window_), 3000, 2200);
   // Fit to Window again leaves it: the image at its own size.
   Do(CMD_FIT_TO_WINDOW);
   EXPECT_EQ(ZoomToFit, 0);
