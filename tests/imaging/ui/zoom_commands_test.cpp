@@ -12,6 +12,7 @@
 #include "formats/format_contract.h"
 #include "formats/load_pipeline.h"
 #include "imaging/ui/image_display.h"
+#include "platform/core/byte_order.h"
 #include "platform/core/file_io.h"
 #include "platform/ui/menus.h"
 #include "platform/ui/test_driver.h"
@@ -19,6 +20,7 @@
 #include "resources/main_menu.h"
 #include "shell/command_ids.h"
 #include "shell/image_state.h"
+#include "shell/scroll_step.h"
 #include "shell/view_options.h"
 #include "tests/imaging/ui/image_window_fixture.h"
 #include "tests/support/reference_tools.h"
@@ -38,6 +40,7 @@ class ZoomCommandsTest : public ImageWindowTest {
   }
   void TearDown() override {
     ZoomToFit = 0;
+    DibToScreen = 0;
     ResetZoomForNewImage();
     std::filesystem::remove_all(dir_);
     EXPECT_TRUE(errors_.empty()) << errors_.front();
@@ -158,6 +161,49 @@ TEST_F(ZoomCommandsTest, EachZoomDrawsTheImageScaledFromItsOwnPixels) {
   EXPECT_EQ(ZoomToFit, 0);
   EXPECT_TRUE(IsActualSize(WindowZoom(window_)));
   ExpectDrawn(Zoom{}, 3000, 2200);
+}
+
+TEST_F(ZoomCommandsTest, ImageShownFromItsFileIsZoomedToo) {
+  // No DIB in memory: the image is painted in bands from its file, through a band bitmap or
+  // straight to the window (DIB to Screen), and the zoomed window samples the same pixels.
+  const std::vector<std::uint8_t> dib = MakeDibBytes(70, 50, 24, {}, Distinct);
+  constexpr std::uint32_t kFileHeader = 14;
+  std::vector<std::uint8_t> file(kFileHeader);
+  file[0] = 'B';
+  file[1] = 'M';
+  PutU32LE(file.data() + 2, std::uint32_t(kFileHeader + dib.size()));
+  PutU32LE(file.data() + 10, kFileHeader + 40);
+  file.insert(file.end(), dib.begin(), dib.end());
+  const std::string path = dir_ + "/bands.bmp";
+  ASSERT_TRUE(WriteWholeFile(path, file));
+  for (int toScreen : {0, 1}) {
+    SCOPED_TRACE(toScreen ? "DIB to Screen" : "band bitmap");
+    ClearImage();
+    CurrentFileName = path;
+    CurrentHeader = ToBlock(dib);
+    CurrentPalette = CreateDibPalette(CurrentHeader);
+    PixelDataOffset = kFileHeader + 40;
+    ImageLoaded = 1;
+    DibToScreen = toScreen;
+    ResetZoomForNewImage();
+    FitWindowToImage(window_);
+    Do(CMD_ZOOM_IN);
+    Do(CMD_ZOOM_IN);
+    // Scrolled into the middle, so the painted part does not start at the image's corner.
+    const Rect outer = OuterRectForClient(window_, 80, 40);
+    const Rect at = GetWindowRect(window_);
+    MoveAppWindow(window_, at.left, at.top, outer.width(), outer.height(), true);
+    ProcessPendingMessages();
+    ScrollImageWindow(window_, BAR_HORZ, ScrollThumbPosition, 37);
+    ScrollImageWindow(window_, BAR_VERT, ScrollThumbPosition, 23);
+    ASSERT_EQ(GetScrollPos(window_, BAR_HORZ), 37);
+    ASSERT_EQ(GetScrollPos(window_, BAR_VERT), 23);
+    ExpectDrawn(Zoom{2, 1}, 70, 50);
+    Do(CMD_ZOOM_OUT);
+    Do(CMD_ZOOM_OUT);
+    Do(CMD_ZOOM_OUT);
+    ExpectDrawn(Zoom{2, 3}, 70, 50);
+  }
 }
 
 TEST_F(ZoomCommandsTest, SavingAfterZoomingWritesTheSameBytes) {
