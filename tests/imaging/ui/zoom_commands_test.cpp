@@ -206,6 +206,25 @@ TEST_F(ZoomCommandsTest, ImageShownFromItsFileIsZoomedToo) {
   }
 }
 
+TEST_F(ZoomCommandsTest, PartsShownFromTheDeviceBitmapAreZoomed) {
+  // GIF playback draws each frame into DeviceBitmap and shows only the frame's rectangle.
+  LoadNew(60, 40);
+  Do(CMD_ZOOM_IN);
+  Do(CMD_ZOOM_IN);
+  Repaint();
+  const Rect frame{10, 6, 20, 11};
+  DcHandle dc = CreateMemoryDc();
+  SelectBitmap(dc, DeviceBitmap);
+  PatBltDc(dc, frame.left, frame.top, frame.width(), frame.height(), BLACKNESS);
+  DeleteDc(dc);
+  ShowImageRect(window_, frame);
+  for (int y = 0; y < 80; y += 2)
+    for (int x = 0; x < 120; x += 2) {
+      const bool inside = x >= 20 && x < 40 && y >= 12 && y < 22;
+      ASSERT_EQ(WindowPixel(window_, x, y), inside ? 0u : Distinct(x / 2, y / 2)) << x << "," << y;
+    }
+}
+
 TEST_F(ZoomCommandsTest, SavingAfterZoomingWritesTheSameBytes) {
   // At 24 bits the DIB is written as it is; at 8 bits it is made again from the device
   // bitmap, which zoomed painting must leave untouched too.
