@@ -11,6 +11,7 @@
 
 #include "formats/format_contract.h"
 #include "formats/load_pipeline.h"
+#include "formats/ui/load_image_file.h"
 #include "imaging/ui/image_display.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/file_io.h"
@@ -87,6 +88,19 @@ class ZoomCommandsTest : public ImageWindowTest {
     EXPECT_EQ(hi, std::max(0, drawnW - client.width()));
     GetScrollRange(window_, BAR_VERT, &lo, &hi);
     EXPECT_EQ(hi, std::max(0, drawnH - client.height()));
+  }
+  // Writes a 24-bit packed DIB as a BMP file in the test's folder; returns its path.
+  static constexpr std::uint32_t kBmpFileHeader = 14;
+  std::string WriteBmp(const std::string& name, const std::vector<std::uint8_t>& dib) {
+    std::vector<std::uint8_t> file(kBmpFileHeader);
+    file[0] = 'B';
+    file[1] = 'M';
+    PutU32LE(file.data() + 2, std::uint32_t(kBmpFileHeader + dib.size()));
+    PutU32LE(file.data() + 10, kBmpFileHeader + 40);
+    file.insert(file.end(), dib.begin(), dib.end());
+    const std::string path = dir_ + "/" + name;
+    EXPECT_TRUE(WriteWholeFile(path, file));
+    return path;
   }
   std::vector<std::uint8_t> SaveAs(const std::string& name, std::uint16_t flags) {
     CurrentFileName = dir_ + "/" + name;
@@ -167,22 +181,14 @@ TEST_F(ZoomCommandsTest, ImageShownFromItsFileIsZoomedToo) {
   // No DIB in memory: the image is painted in bands from its file, through a band bitmap or
   // straight to the window (DIB to Screen), and the zoomed window samples the same pixels.
   const std::vector<std::uint8_t> dib = MakeDibBytes(70, 50, 24, {}, Distinct);
-  constexpr std::uint32_t kFileHeader = 14;
-  std::vector<std::uint8_t> file(kFileHeader);
-  file[0] = 'B';
-  file[1] = 'M';
-  PutU32LE(file.data() + 2, std::uint32_t(kFileHeader + dib.size()));
-  PutU32LE(file.data() + 10, kFileHeader + 40);
-  file.insert(file.end(), dib.begin(), dib.end());
-  const std::string path = dir_ + "/bands.bmp";
-  ASSERT_TRUE(WriteWholeFile(path, file));
+  const std::string path = WriteBmp("bands.bmp", dib);
   for (int toScreen : {0, 1}) {
     SCOPED_TRACE(toScreen ? "DIB to Screen" : "band bitmap");
     ClearImage();
     CurrentFileName = path;
     CurrentHeader = ToBlock(dib);
     CurrentPalette = CreateDibPalette(CurrentHeader);
-    PixelDataOffset = kFileHeader + 40;
+    PixelDataOffset = kBmpFileHeader + 40;
     ImageLoaded = 1;
     DibToScreen = toScreen;
     ResetZoomForNewImage();
@@ -203,6 +209,25 @@ TEST_F(ZoomCommandsTest, ImageShownFromItsFileIsZoomedToo) {
     Do(CMD_ZOOM_OUT);
     Do(CMD_ZOOM_OUT);
     ExpectDrawn(Zoom{2, 3}, 70, 50);
+  }
+}
+
+TEST_F(ZoomCommandsTest, ANewImageOpensAtItsOwnSize) {
+  const std::string path = WriteBmp("next.bmp", MakeDibBytes(30, 20, 24, {}, Distinct));
+  // Loaded into the main window, and loaded into another window (the View window of the
+  // slide view), which the main window shows when it comes back.
+  for (bool mainWindow : {true, false}) {
+    SCOPED_TRACE(mainWindow ? "main window" : "other window");
+    LoadNew(60, 40);
+    Do(CMD_ZOOM_IN);
+    ASSERT_FALSE(IsActualSize(WindowZoom(window_)));
+    CurrentFileName = path;
+    ASSERT_EQ(LoadImageFile(mainWindow ? window_ : 0), 1);
+    EXPECT_TRUE(IsActualSize(WindowZoom(window_)));
+    if (mainWindow) {
+      EXPECT_EQ(GetWindowTitle(window_), "Kavelund (next.bmp 30x20x>256 BMP)");
+      ExpectDrawn(Zoom{}, 30, 20);
+    }
   }
 }
 
