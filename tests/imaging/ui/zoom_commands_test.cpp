@@ -1,6 +1,7 @@
-// Zooming the main window offscreen: the drawn size and the sampled pixels at each zoom, the
-// saved file unchanged by zooming, the selection in image pixels at 200 % and when fitted,
-// and the keys of the zoom commands.
+// Zooming the main window offscreen: the drawn size and the sampled pixels at each zoom (from
+// the device bitmap, the DIB or the file), a new image at 100 %, the saved file unchanged by
+// zooming, the selection, paste and stretch in image pixels at 200 % and when fitted, and the
+// keys of the zoom commands.
 #include "imaging/ui/zoom_commands.h"
 
 #include <gtest/gtest.h>
@@ -325,6 +326,31 @@ TEST_F(ZoomCommandsTest, SelectionTakesTheImagePixelsUnderTheMouse) {
     EXPECT_EQ(DibPixel(CurrentDib, h.biWidth - 1, h.biHeight - 1), Distinct(want.right, want.bottom));
     ZoomToFit = 0;
   }
+}
+
+TEST_F(ZoomCommandsTest, PasteAndStretchLandOnTheImagePixelsUnderTheMouse) {
+  LoadNew(60, 50);
+  Do(CMD_ZOOM_IN);
+  Do(CMD_ZOOM_IN);
+  ASSERT_TRUE(SameZoom(WindowZoom(window_), Zoom{2, 1}));
+  // A 3 x 2 picture placed by a release at view pixel (61, 41): image pixel (30, 20).
+  SetClipboardDataForTest("application/x-kavelund-dib",
+                          MakeDibBytes(3, 2, 8, {{9, 8, 7, 0}, {250, 1, 2, 0}},
+                                       [](int x, int y) { return std::uint32_t((x + y) & 1); }));
+  Do(CMD_PASTE);
+  Drag(Point{5, 5}, Point{61, 41});
+  EXPECT_EQ(ImagePixel(30, 20), 0x090807u);
+  EXPECT_EQ(ImagePixel(31, 20), 0xFA0102u);
+  EXPECT_EQ(ImagePixel(29, 20), Distinct(29, 20));
+  EXPECT_EQ(ImagePixel(33, 21), Distinct(33, 21));
+  // The right button stretches the 4 x 4 selection into view pixels (81, 61) to (96, 76):
+  // image pixels (40, 30) to (48, 38).
+  Selection = Rect{0, 0, 3, 3};
+  Drag(Point{81, 61}, Point{96, 76}, true);
+  EXPECT_EQ(ImagePixel(40, 30), Distinct(0, 0));
+  EXPECT_EQ(ImagePixel(48, 38), Distinct(3, 3));
+  EXPECT_EQ(ImagePixel(49, 38), Distinct(49, 38));
+  EXPECT_EQ(ImagePixel(48, 39), Distinct(48, 39));
 }
 
 TEST_F(ZoomCommandsTest, KeysReachTheZoomCommands) {
