@@ -56,6 +56,11 @@ int InterlacedBlt(DcHandle dst, int x, int top, int width, int height, DcHandle 
 void InvertSelectionFrame(DcHandle dc, int /*unused*/, const Rect& r) {
   SetBkMode(dc, BackgroundMode);
   if (r.empty()) return;
+  InvertFrameWithLabel(dc, r, SelectionLabel(r));
+}
+
+void InvertFrameWithLabel(DcHandle dc, const Rect& r, const std::string& label) {
+  if (r.empty()) return;
   // The outline lies on the rows top and bottom - 1 and the columns left and right - 1; the
   // four edges do not overlap, so each pixel of the outline is inverted exactly once.
   PatBltDc(dc, r.left, r.top, r.width(), 1, DSTINVERT);
@@ -66,7 +71,6 @@ void InvertSelectionFrame(DcHandle dc, int /*unused*/, const Rect& r) {
   }
 
   // The label, rendered white on black into a bitmap of its own and XORed on.
-  std::string label = SelectionLabel(r);
   TextExtent ext = GetTextExtentDc(dc, label.c_str(), static_cast<int>(label.size()));
   if (ext.cx <= 0 || ext.cy <= 0) return;
   BitmapHandle bitmap = CreateDeviceBitmap(ext.cx, ext.cy);

@@ -3,6 +3,7 @@
 // (its window origin applies).
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "platform/core/drawing.h"
 #include "platform/core/geometry.h"
@@ -37,3 +38,8 @@ int InterlacedBlt(DcHandle dst, int x, int top, int width, int height, DcHandle 
 // nothing. Sets the context's background mode to BackgroundMode; the background colour is
 // left as it was. `unused` is ignored.
 void InvertSelectionFrame(DcHandle dc, int unused, const Rect& rect);
+// The same outline for a rectangle given as drawn (its rows top and bottom - 1, columns left
+// and right - 1) with a label of the caller's: a zoomed window frames the view pixels of a
+// selection and labels it with the selection's size in picture pixels. Leaves the background
+// mode alone; an empty rectangle draws nothing.
+void InvertFrameWithLabel(DcHandle dc, const Rect& rect, const std::string& label);

@@ -55,6 +55,11 @@ const MenuItemData kKavelundMenu[] = {
       {MENU_ITEM, CMD_NEXT_IMAGE, "Ne&xt Image\tCTRL+PGDN"},
       {MENU_ITEM, CMD_PREVIOUS_IMAGE, "Pre&vious Image\tCTRL+PGUP"},
       {MENU_ITEM, CMD_FULL_SCREEN, "&Full Screen\tF11"},
+      {MENU_SEPARATOR},
+      {MENU_ITEM, CMD_ZOOM_IN, "&Zoom In\tCTRL++"},
+      {MENU_ITEM, CMD_ZOOM_OUT, "Zoom &Out\tCTRL+-"},
+      {MENU_ITEM, CMD_ACTUAL_SIZE, "&Actual Size (100%)\tCTRL+0"},
+      {MENU_ITEM, CMD_FIT_TO_WINDOW, "Fit to &Window\tCTRL+SHIFT+F"},
     {MENU_END},
     {MENU_POPUP, 0, "&Options"},
       {MENU_ITEM, CMD_CHANGE_PALETTE, "&Change Palette"},
@@ -105,6 +110,13 @@ const AccelData kMain[] = {
     {KEY_F1 + 10, 0, CMD_FULL_SCREEN},
     {KEY_PAGEDOWN, ACCEL_CONTROL, CMD_NEXT_IMAGE},
     {KEY_PAGEUP, ACCEL_CONTROL, CMD_PREVIOUS_IMAGE},
+    // Zoom: Ctrl with the "=/+" key, with or without Shift (Ctrl++ on layouts that shift
+    // for "+"), or with the keypad's + and -.
+    {KEY_OEM_PLUS, ACCEL_CONTROL, CMD_ZOOM_IN},
+    {KEY_OEM_PLUS, ACCEL_CONTROL | ACCEL_SHIFT, CMD_ZOOM_IN},
+    {KEY_OEM_MINUS, ACCEL_CONTROL, CMD_ZOOM_OUT},
+    {'0', ACCEL_CONTROL, CMD_ACTUAL_SIZE},
+    {'F', ACCEL_CONTROL | ACCEL_SHIFT, CMD_FIT_TO_WINDOW},
 };
 }  // namespace
 

@@ -50,6 +50,12 @@ constexpr int CMD_BROWSE_CATALOG = 3010;
 constexpr int CMD_FULL_SCREEN = 1060;
 constexpr int CMD_NEXT_IMAGE = 1061;
 constexpr int CMD_PREVIOUS_IMAGE = 1062;
+// Zoom of the main window: one step in or out, the image's own size, and Fit to Window (a
+// checked mode that shrinks large images to the window).
+constexpr int CMD_ZOOM_IN = 1063;
+constexpr int CMD_ZOOM_OUT = 1064;
+constexpr int CMD_ACTUAL_SIZE = 1065;
+constexpr int CMD_FIT_TO_WINDOW = 1066;
 constexpr int CMD_RECENT_FILE = 1070;
 constexpr int kRecentFileCount = 4;
 

@@ -2,6 +2,7 @@
 
 #include "shell/command_ids.h"
 #include "shell/image_state.h"
+#include "shell/view_options.h"
 #include "imaging/packed_dib.h"
 #include "shell/messages.h"
 
@@ -11,7 +12,8 @@ const int kOtherPartCommands[] = {
     CMD_CATALOG_IMAGE, CMD_BROWSE_CATALOG, CMD_BUILD_CATALOG, CMD_REBUILD_INDEX, CMD_PASTE_PALETTE,
     CMD_PASTE, CMD_COPY, CMD_CUT, CMD_CROP, CMD_EXPAND_IMAGE, CMD_RESIZE_IMAGE, CMD_UNDO,
     CMD_CHANGE_PALETTE, CMD_GRAY_PALETTE, CMD_RESTORE_PALETTE, CMD_BACKGROUND_COLOR,
-    CMD_DEFAULT_OPTIONS, CMD_SLIDE_VIEW, CMD_PLAY_IMAGE, CMD_SET_PLAY_RATE,
+    CMD_DEFAULT_OPTIONS, CMD_SLIDE_VIEW, CMD_PLAY_IMAGE, CMD_SET_PLAY_RATE, CMD_ZOOM_IN,
+    CMD_ZOOM_OUT, CMD_ACTUAL_SIZE, CMD_FIT_TO_WINDOW,
 };
 
 std::vector<MenuItemState> StateRules(const MenuState& s) {
@@ -38,6 +40,10 @@ std::vector<MenuItemState> StateRules(const MenuState& s) {
       {CMD_SLIDE_VIEW, !s.slideView},
       {CMD_NORMAL_VIEW, s.slideView},
       {CMD_PLAY_IMAGE, s.gifFrameList},
+      {CMD_ZOOM_IN, img},
+      {CMD_ZOOM_OUT, img},
+      {CMD_ACTUAL_SIZE, img},
+      {CMD_FIT_TO_WINDOW, img},
   };
 }
 }  // namespace
@@ -68,6 +74,7 @@ std::vector<MenuItemState> MenuCheckStates() {
       {CMD_SOLID_BACKGROUND, SolidBackground != 0},
       {CMD_DISPLAY_WARNINGS, DisplayWarnings != 0},
       {CMD_SINGLE_STEP_PLAY, SingleStepPlay != 0},
+      {CMD_FIT_TO_WINDOW, ZoomToFit != 0},
   };
 }
 

@@ -37,7 +37,7 @@ std::vector<MenuItemState> MenuEnableStates(const MenuState& state);
 bool CommandOfOtherPart(int command);
 
 // The items that carry check marks and whether each is checked now, from the options
-// (DibToScreen, BackgroundMode, SolidBackground, DisplayWarnings, SingleStepPlay).
+// (DibToScreen, BackgroundMode, SolidBackground, DisplayWarnings, SingleStepPlay, ZoomToFit).
 std::vector<MenuItemState> MenuCheckStates();
 
 // The state of the program now (the clipboard, the View window, the display and the slide

@@ -3,6 +3,7 @@
 #include "formats/gif/gif_frames.h"
 #include "formats/gif/gif_play.h"
 #include "formats/gif/gif_reader.h"
+#include "imaging/ui/image_display.h"
 #include "platform/core/drawing.h"
 #include "platform/ui/app.h"
 #include "platform/ui/dialogs.h"
@@ -22,20 +23,9 @@ void Repaint(void* context, bool erase) {
   UpdateWindow(w);
 }
 
-// Copies a rectangle of DeviceBitmap to the window, scrolled as the window shows the image.
-void ShowRect(void* context, const Rect& r) {
-  WindowHandle w = WindowOf(context);
-  DcHandle dc = GetWindowDc(w);
-  if (!dc) return;
-  SetWindowOrigin(dc, GetScrollPos(w, BAR_HORZ), GetScrollPos(w, BAR_VERT));
-  SelectPaletteDc(dc, CurrentPalette, false);
-  RealizePaletteDc(dc);
-  DcHandle mem = CreateMemoryDc();
-  SelectBitmap(mem, DeviceBitmap);
-  BitBltDc(dc, r.left, r.top, r.width(), r.height(), mem, r.left, r.top, SRCCOPY);
-  DeleteDc(mem);
-  ReleaseWindowDc(w, dc);
-}
+// Copies a rectangle of DeviceBitmap to the window, scrolled and zoomed as the window shows
+// the image.
+void ShowRect(void* context, const Rect& r) { ShowImageRect(WindowOf(context), r); }
 
 void SetTimer(void* context, unsigned ms) { SetWindowTimer(WindowOf(context), kPlayTimer, ms); }
 void KillTimer(void* context) { KillWindowTimer(WindowOf(context), kPlayTimer); }

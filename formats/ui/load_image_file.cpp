@@ -38,6 +38,8 @@ int LoadImageFile(WindowHandle window) {
   UpdateWindow(window);
   if (LoadImagePixels(window) != LoadResult::Ok) return 0;
   if (!MakeDeviceBitmap(window)) return 0;
+  // A new image, wherever it is loaded, is shown by the main window at its own size.
+  ResetZoomForNewImage();
   if (window == MainWindow || (ViewWindow && window == ViewWindow)) FitWindowToImage(window);
   if (GifFrameList) GifPlayStep(window, true);
   return 1;

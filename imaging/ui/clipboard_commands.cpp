@@ -104,10 +104,6 @@ void ShowEditedImage(WindowHandle window) {
   UpdateWindow(window);
 }
 
-Point ScrollOrigin(WindowHandle window) {
-  return Point{GetScrollPos(window, BAR_HORZ), GetScrollPos(window, BAR_VERT)};
-}
-
 Rect PasteFrameAt(Point imagePoint) {
   return Rect{imagePoint.x, imagePoint.y, imagePoint.x + PasteRect.right, imagePoint.y + PasteRect.bottom};
 }
@@ -186,8 +182,7 @@ void PasteClipboardDib(WindowHandle window, Point imagePoint) {
   MouseMessage m;
   while (WaitMouseMessage(&m)) {
     ToggleSelectionFrame(window, Selection);
-    Point o = ScrollOrigin(window);
-    Selection = PasteFrameAt(Point{m.pos.x + o.x, m.pos.y + o.y});
+    Selection = PasteFrameAt(ImagePointAt(window, m.pos));
     ToggleSelectionFrame(window, Selection);
     if (m.message == MSG_LBUTTONUP) break;
   }

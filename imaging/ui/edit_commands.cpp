@@ -50,9 +50,10 @@ int ExpandImageCommand(WindowHandle window, LParam) {
   if (!CurrentHeader || !CurrentDib) return 1;
   RemoveSelection(window);
   // The client rectangle's right and bottom edges count as inclusive corners, so the new
-  // image is one pixel larger than the client area each way.
+  // image is one pixel larger than the client area each way (in image pixels, when zoomed).
   Rect client = GetClientRect(window);
-  Selection = Rect{0, 0, client.width(), client.height()};
+  Zoom z = WindowZoom(window);
+  Selection = Rect{0, 0, ImageFromView(z, client.width()), ImageFromView(z, client.height())};
   ReplaceDibWithSelection(window);
   return 1;
 }

@@ -6,6 +6,7 @@
 #include "imaging/display_layout.h"
 #include "imaging/draw_primitives.h"
 #include "imaging/packed_dib.h"
+#include "imaging/zoom.h"
 #include "platform/core/drawing.h"
 #include "platform/core/drawing_dib.h"
 #include "platform/core/file_io.h"
@@ -14,11 +15,13 @@
 #include "platform/ui/cursors.h"
 #include "platform/ui/window.h"
 #include "shell/image_state.h"
+#include "shell/view_options.h"
 #include "shell/messages.h"
 #include "shell/scroll_step.h"
 #include "shell/ui/window_state.h"
 
 Extent ImageExtent;
+Zoom DisplayZoom;
 
 namespace {
 // The rectangle TrackRubberBand is dragging, and whether its frame is drawn right now.
@@ -28,7 +31,143 @@ bool gTrackedFrameOn = false;
 Point ScrollOrigin(WindowHandle window) {
   return Point{GetScrollPos(window, BAR_HORZ), GetScrollPos(window, BAR_VERT)};
 }
+
+bool ShowsZoomableImage(WindowHandle window) {
+  return window && window == MainWindow && ImageLoaded && !ViewWindow;
+}
+
+// The size ImageExtent is drawn at in the window.
+Extent DrawnExtent(WindowHandle window) {
+  Zoom z = WindowZoom(window);
+  return Extent{ViewFromImage(z, ImageExtent.cx), ViewFromImage(z, ImageExtent.cy)};
+}
+
+// The title of the current image, without the zoom.
+std::string CurrentImageTitle() {
+  // The image as it is now: a Save may have converted CurrentDib to another depth while
+  // CurrentHeader keeps the format it was loaded in.
+  BitmapInfoHeader h;
+  if (!DibInfo(CurrentDib ? CurrentDib : CurrentHeader, &h)) return "Kavelund";
+  return ImageWindowTitle(CurrentFileName, h, FormatName, CoverShown != 0);
+}
+
+// Told when a paint cannot get the memory it needs, as DrawDibFromFile tells it.
+void NoPaintMemory(WindowHandle window) {
+  if (IsWindowOrDescendant(window, GetFocusWindow())) {
+    ReportError("No memory available!");
+    ValidateWindowRect(window, nullptr);
+  } else {
+    Beep();
+  }
+}
+
+// Draws the view rectangle `view` (view pixels; the context's origin is the scroll
+// position) of the image zoomed by z, sampling `source`, whose top-left pixel is image pixel
+// sourceOrigin. False when the memory for it cannot be had.
+bool DrawZoomed(DcHandle dc, Zoom z, const Rect& view, BitmapHandle source, Point sourceOrigin) {
+  if (view.empty()) return true;
+  BitmapInfo info;
+  if (!GetDeviceBitmapInfo(source, &info)) return true;
+  BitmapHandle scaled = CreateDeviceBitmap(view.width(), view.height());
+  DcHandle mem = scaled ? CreateMemoryDc() : 0;
+  const bool ok = scaled && mem;
+  if (ok) {
+    ScaleNearest(z, DeviceBitmapPixels(source), info.width, info.height, sourceOrigin, view,
+                 DeviceBitmapPixels(scaled));
+    SelectBitmap(mem, scaled);
+    BitBltDc(dc, view.left, view.top, view.width(), view.height(), mem, 0, 0, SRCCOPY);
+  }
+  DeleteDc(mem);
+  DeleteDeviceBitmap(scaled);
+  return ok;
+}
+
+// The part of the drawn picture that a client rectangle shows, in view pixels.
+Rect VisibleView(WindowHandle window, const Rect& clientArea) {
+  Point o = ScrollOrigin(window);
+  Extent e = DrawnExtent(window);
+  return Rect{std::max(clientArea.left + o.x, 0), std::max(clientArea.top + o.y, 0),
+              std::min(clientArea.right + o.x, e.cx), std::min(clientArea.bottom + o.y, e.cy)};
+}
+
+// Toggles the frame of an image rectangle in a context whose origin is the scroll position.
+void InvertShownFrame(WindowHandle window, DcHandle dc, const Rect& rect) {
+  Zoom z = WindowZoom(window);
+  if (IsActualSize(z)) {
+    InvertSelectionFrame(dc, 0, rect);
+    return;
+  }
+  SetBkMode(dc, BackgroundMode);
+  if (!rect.empty()) InvertFrameWithLabel(dc, FrameRectInView(z, rect), SelectionLabel(rect));
+}
 }  // namespace
+
+Zoom WindowZoom(WindowHandle window) { return ShowsZoomableImage(window) ? DisplayZoom : Zoom{}; }
+
+Point ImagePointAt(WindowHandle window, Point client) {
+  Point o = ScrollOrigin(window);
+  Zoom z = WindowZoom(window);
+  return Point{ImageFromView(z, client.x + o.x), ImageFromView(z, client.y + o.y)};
+}
+
+void PaintWindowImage(WindowHandle window, DcHandle dc, const Rect& area) {
+  Point o = ScrollOrigin(window);
+  Zoom z = WindowZoom(window);
+  if (IsActualSize(z)) {
+    PaintImage(window, dc, o.x, o.y);
+    return;
+  }
+  SetWindowOrigin(dc, o.x, o.y);
+  SetBkMode(dc, BackgroundMode);
+  Rect view = VisibleView(window, area);
+  if (view.empty()) return;
+  CursorHandle previous = SetAppCursor(CURSOR_WAIT);
+  bool drawn = false;
+  if (DeviceBitmap && !DibToScreen) {
+    drawn = DrawZoomed(dc, z, view, DeviceBitmap, Point{});
+  } else {
+    // The image pixels the view shows, painted at their own size as PaintImage paints the
+    // window, then scaled.
+    Rect source{ImageFromView(z, view.left), ImageFromView(z, view.top),
+                ImageFromView(z, view.right - 1) + 1, ImageFromView(z, view.bottom - 1) + 1};
+    BitmapHandle part = CreateDeviceBitmap(source.width(), source.height());
+    DcHandle mem = part ? CreateMemoryDc() : 0;
+    if (part && mem) {
+      SelectBitmap(mem, part);
+      PaintImage(window, mem, source.left, source.top);
+      drawn = DrawZoomed(dc, z, view, part, Point{source.left, source.top});
+    }
+    DeleteDc(mem);
+    DeleteDeviceBitmap(part);
+  }
+  SetAppCursor(previous);
+  if (!drawn) NoPaintMemory(window);
+}
+
+void ShowImageRect(WindowHandle window, const Rect& r) {
+  DcHandle dc = GetWindowDc(window);
+  if (!dc) return;
+  Point o = ScrollOrigin(window);
+  SetWindowOrigin(dc, o.x, o.y);
+  Zoom z = WindowZoom(window);
+  if (IsActualSize(z)) {
+    SelectPaletteDc(dc, CurrentPalette, false);
+    RealizePaletteDc(dc);
+    DcHandle mem = CreateMemoryDc();
+    SelectBitmap(mem, DeviceBitmap);
+    BitBltDc(dc, r.left, r.top, r.width(), r.height(), mem, r.left, r.top, SRCCOPY);
+    DeleteDc(mem);
+  } else {
+    Rect client = GetClientRect(window);
+    Rect view = VisibleView(window, client);
+    view.left = std::max(view.left, ViewFromImage(z, r.left));
+    view.top = std::max(view.top, ViewFromImage(z, r.top));
+    view.right = std::min(view.right, ViewFromImage(z, r.right));
+    view.bottom = std::min(view.bottom, ViewFromImage(z, r.bottom));
+    DrawZoomed(dc, z, view, DeviceBitmap, Point{});
+  }
+  ReleaseWindowDc(window, dc);
+}
 
 void PaintImage(WindowHandle window, DcHandle dc, int originX, int originY) {
   SetWindowOrigin(dc, originX, originY);
@@ -98,12 +237,7 @@ void DrawDibFromFile(WindowHandle window, DcHandle dc, int x, int y) {
     band -= 20;
   }
   if (!buffer.get()) {
-    if (IsWindowOrDescendant(window, GetFocusWindow())) {
-      ReportError("No memory available!");
-      ValidateWindowRect(window, nullptr);
-    } else {
-      Beep();
-    }
+    NoPaintMemory(window);
     return;
   }
 
@@ -157,14 +291,15 @@ void DrawDibFromFile(WindowHandle window, DcHandle dc, int x, int y) {
 }
 
 namespace {
-// Sizes the window so its client area shows width x height (within the screen) and sets the
-// title; a maximised window keeps its size.
-void FitWindow(WindowHandle window, const std::string& title, int width, int height) {
-  SetWindowTitle(window, title);
-  ImageExtent = Extent{width, height};
-  if (IsWindowMaximized(window)) {
+// Sizes the window so its client area shows ImageExtent as drawn (within the screen), then
+// sets the scroll ranges; a maximised or full-screen window keeps its size. With Fit to
+// Window on, the window is sized for the image at its own size, and the image then fitted.
+void SizeWindowToPicture(WindowHandle window) {
+  if (IsWindowMaximized(window) || IsWindowFullScreen(window)) {
     UpdateScrollRanges(window);
   } else {
+    Zoom z = ZoomToFit ? Zoom{} : WindowZoom(window);
+    int width = ViewFromImage(z, ImageExtent.cx), height = ViewFromImage(z, ImageExtent.cy);
     Rect outer = OuterRectForClient(window, width, height);
     Rect now = GetWindowRect(window);
     Rect screen = ScreenRect();
@@ -176,18 +311,23 @@ void FitWindow(WindowHandle window, const std::string& title, int width, int hei
     MoveAppWindow(window, now.left, now.top, w, h, true);
     UpdateScrollRanges(window);
   }
+}
+
+// Sizes the window for a picture of width x height and sets the title; a maximised window
+// keeps its size.
+void FitWindow(WindowHandle window, const std::string& title, int width, int height) {
+  ImageExtent = Extent{width, height};
+  SizeWindowToPicture(window);
+  SetWindowTitle(window, ZoomedTitle(title, WindowZoom(window)));
   ShowAppWindow(window, SHOW_SHOW);
   InvalidateWindowRect(window, nullptr, true);
 }
 }  // namespace
 
 void FitWindowToImage(WindowHandle window) {
-  // The image as it is now: a Save may have converted CurrentDib to another depth while
-  // CurrentHeader keeps the format it was loaded in.
   BitmapInfoHeader h;
   if (!DibInfo(CurrentDib ? CurrentDib : CurrentHeader, &h)) return;
-  FitWindow(window, ImageWindowTitle(CurrentFileName, h, FormatName, CoverShown != 0),
-            h.biWidth, h.biHeight);
+  FitWindow(window, CurrentImageTitle(), h.biWidth, h.biHeight);
 }
 
 void FitWindowToCover(WindowHandle window) {
@@ -204,8 +344,18 @@ void UpdateScrollRanges(WindowHandle window) {
   int cw = client.width(), ch = client.height();
   if (HasScrollBar(window, BAR_HORZ)) ch += ScrollBarWidth();
   if (HasScrollBar(window, BAR_VERT)) cw += ScrollBarWidth();
+  if (ZoomToFit && ShowsZoomableImage(window)) {
+    // The whole client area, without scroll bars, is the room the image is fitted into.
+    Zoom fit = FitZoom(ImageExtent.cx, ImageExtent.cy, cw, ch);
+    if (!SameZoom(fit, DisplayZoom)) {
+      DisplayZoom = fit;
+      SetWindowTitle(window, ZoomedTitle(CurrentImageTitle(), fit));
+      InvalidateWindowRect(window, nullptr, true);
+    }
+  }
+  const Extent drawn = DrawnExtent(window);
   for (int pass = 0; pass < 2; ++pass) {
-    ScrollMaxima m = ScrollRangeMaxima(ImageExtent.cx, ImageExtent.cy, cw, ch);
+    ScrollMaxima m = ScrollRangeMaxima(drawn.cx, drawn.cy, cw, ch);
     if (m.vertical < GetScrollPos(window, BAR_VERT) || m.horizontal < GetScrollPos(window, BAR_HORZ))
       InvalidateWindowRect(window, nullptr, true);
     SetScrollRange(window, BAR_VERT, 0, m.vertical, true);
@@ -235,16 +385,34 @@ void ToggleSelectionFrame(WindowHandle window, const Rect& rect) {
   DcHandle dc = GetWindowDc(window);
   Point o = ScrollOrigin(window);
   SetWindowOrigin(dc, o.x, o.y);
-  InvertSelectionFrame(dc, 0, rect);
+  InvertShownFrame(window, dc, rect);
   ReleaseWindowDc(window, dc);
 }
 
-void RedrawSelectionFrames(DcHandle dc) {
+void RedrawSelectionFrames(WindowHandle window, DcHandle dc) {
   bool selectionTracked = gTrackedRect == &Selection;
   if (!Selection.empty() && (!selectionTracked || gTrackedFrameOn))
-    InvertSelectionFrame(dc, 0, Selection);
-  if (gTrackedRect && !selectionTracked && gTrackedFrameOn) InvertSelectionFrame(dc, 0, *gTrackedRect);
+    InvertShownFrame(window, dc, Selection);
+  if (gTrackedRect && !selectionTracked && gTrackedFrameOn) InvertShownFrame(window, dc, *gTrackedRect);
 }
+
+void SetWindowZoom(WindowHandle window, Zoom zoom) {
+  if (!ShowsZoomableImage(window)) return;
+  Rect client = GetClientRect(window);
+  const Point middle = ImagePointAt(window, Point{client.width() / 2, client.height() / 2});
+  DisplayZoom = zoom;
+  // The window follows the picture as a load sizes it: to the drawn picture, or with Fit to
+  // Window on to the picture at its own size within the screen, which it is then fitted into.
+  SizeWindowToPicture(window);
+  const Zoom now = WindowZoom(window);
+  client = GetClientRect(window);
+  SetScrollPos(window, BAR_HORZ, ViewFromImage(now, middle.x) - client.width() / 2, true);
+  SetScrollPos(window, BAR_VERT, ViewFromImage(now, middle.y) - client.height() / 2, true);
+  SetWindowTitle(window, ZoomedTitle(CurrentImageTitle(), now));
+  InvalidateWindowRect(window, nullptr, true);
+}
+
+void ResetZoomForNewImage() { DisplayZoom = Zoom{}; }
 
 void TrackRubberBand(WindowHandle window, Point mouse, Rect* rect, std::uint32_t endMessage) {
   // Toggles the frame of *rect in the window's picture.
@@ -257,8 +425,7 @@ void TrackRubberBand(WindowHandle window, Point mouse, Rect* rect, std::uint32_t
   gTrackedRect = rect;
   gTrackedFrameOn = true;  // whatever frame *rect had is drawn now
   toggle(false);
-  Point o = ScrollOrigin(window);
-  Point anchor{mouse.x + o.x, mouse.y + o.y};
+  Point anchor = ImagePointAt(window, mouse);
   *rect = SpanRect(anchor, anchor);
   toggle(true);
 
@@ -273,8 +440,7 @@ void TrackRubberBand(WindowHandle window, Point mouse, Rect* rect, std::uint32_t
     if (m.pos.y <= client.top) ScrollImageWindow(window, BAR_VERT, ScrollLineUp, 0);
     else if (m.pos.y >= client.bottom) ScrollImageWindow(window, BAR_VERT, ScrollLineDown, 0);
     if (HasPendingPaint(window)) UpdateWindow(window);
-    o = ScrollOrigin(window);
-    *rect = SpanRect(anchor, Point{m.pos.x + o.x, m.pos.y + o.y});
+    *rect = SpanRect(anchor, ImagePointAt(window, m.pos));
     toggle(true);
     if (m.message == endMessage) break;
   }

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "imaging/zoom.h"
 #include "platform/core/geometry.h"
 #include "platform/core/handles.h"
 
@@ -37,8 +38,9 @@ void FitWindowToImage(WindowHandle window);
 // The same for the cover picture, with the title "Kavelund".
 void FitWindowToCover(WindowHandle window);
 
-// Recomputes both scroll ranges from ImageExtent and the client area (a call made while one
-// is running returns at once).
+// Recomputes both scroll ranges from ImageExtent, drawn at the window's zoom, and the client
+// area (a call made while one is running returns at once). With Fit to Window on, the zoom
+// is fitted to the client area first.
 void UpdateScrollRanges(WindowHandle window);
 
 // Handles MSG_HSCROLL (bar BAR_HORZ) or MSG_VSCROLL (BAR_VERT): moves the position by the
@@ -56,5 +58,31 @@ void TrackRubberBand(WindowHandle window, Point mouse, Rect* rect, std::uint32_t
 void ToggleSelectionFrame(WindowHandle window, const Rect& rect);
 
 // Draws the frames that should be visible over a freshly painted image (the Selection and a
-// rectangle being tracked), so that a repaint keeps them. Windows call it after PaintImage.
-void RedrawSelectionFrames(DcHandle dc);
+// rectangle being tracked), so that a repaint keeps them. The main window calls it after
+// PaintWindowImage, with the context that painted.
+void RedrawSelectionFrames(WindowHandle window, DcHandle dc);
+
+// ---- Zoom -------------------------------------------------------------------------------------
+// The main window may show the image zoomed. The image itself never changes: every paint
+// draws the image as PaintImage does at its own size and scales that, nearest pixel, into
+// the window (imaging/zoom.h). Scroll positions and ranges count view pixels; Selection and
+// the other rubber-band rectangles stay in image pixels, and mouse points are mapped through
+// the zoom. The cover picture and the View window are always shown at their own size.
+extern Zoom DisplayZoom;  // of the main window; back to 1/1 when a new image is loaded
+
+// DisplayZoom while the main window shows an image, else 1/1.
+Zoom WindowZoom(WindowHandle window);
+// The image pixel under a client point of the window (scroll positions and zoom applied).
+Point ImagePointAt(WindowHandle window, Point client);
+// Paints the part `area` (client coordinates) of the window: PaintImage at the scroll
+// positions when the window's zoom is 1/1, else the zoomed picture.
+void PaintWindowImage(WindowHandle window, DcHandle dc, const Rect& area);
+// Shows a rectangle of DeviceBitmap (image coordinates, exclusive right and bottom) in the
+// window, scrolled and zoomed as the window shows the image (GIF playback draws its frames
+// into DeviceBitmap and shows them so).
+void ShowImageRect(WindowHandle window, const Rect& imageRect);
+// Shows the image at another zoom: the image point at the middle of the client area stays
+// there as far as the scroll ranges allow; the title shows the zoom (not at 1/1).
+void SetWindowZoom(WindowHandle window, Zoom zoom);
+// After a load: back to 1/1 (Fit to Window stays on, and fits the new image).
+void ResetZoomForNewImage();

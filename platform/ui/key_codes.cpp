@@ -18,7 +18,8 @@ constexpr KeyPair kKeys[] = {
     {Qt::Key_PageUp, KEY_PAGEUP},  {Qt::Key_PageDown, KEY_PAGEDOWN}, {Qt::Key_End, KEY_END},
     {Qt::Key_Home, KEY_HOME},      {Qt::Key_Left, KEY_LEFT},       {Qt::Key_Up, KEY_UP},
     {Qt::Key_Right, KEY_RIGHT},    {Qt::Key_Down, KEY_DOWN},       {Qt::Key_Insert, KEY_INSERT},
-    {Qt::Key_Delete, KEY_DELETE},
+    {Qt::Key_Delete, KEY_DELETE},  {Qt::Key_Plus, KEY_OEM_PLUS},   {Qt::Key_Equal, KEY_OEM_PLUS},
+    {Qt::Key_Minus, KEY_OEM_MINUS},
 };
 }  // namespace
 

@@ -172,6 +172,10 @@ constexpr int KEY_DELETE = 0x2E;
 constexpr int KEY_F1 = 0x70;  // KEY_F1 + n - 1 is Fn, up to F12
 constexpr int KEY_F4 = 0x73;
 constexpr int KEY_F12 = 0x7B;
+// The "=/+" key (also "+" of the keypad and of layouts with a "+" key of its own) and the
+// "-" key (also "-" of the keypad).
+constexpr int KEY_OEM_PLUS = 0xBB;
+constexpr int KEY_OEM_MINUS = 0xBD;
 
 // ---- Parameter records ---------------------------------------------------------------------
 // MSG_DRAWITEM: what to draw. The dc draws into a bitmap the size of the control; rect is the

@@ -15,6 +15,7 @@
 #include "imaging/ui/print_image.h"
 #include "imaging/ui/resize_image.h"
 #include "imaging/ui/select_printer.h"
+#include "imaging/ui/zoom_commands.h"
 #include "shell/command_ids.h"
 #include "shell/image_state.h"
 #include "shell/ui/file_commands.h"
@@ -87,6 +88,11 @@ void RegisterProgramParts() {
 
   Hooks.gifPlaybackInput = GifPlaybackInput;
   SetCommandAction(CMD_PLAY_IMAGE, PlayImageCommand);
+
+  SetCommandAction(CMD_ZOOM_IN, ZoomInCommand);
+  SetCommandAction(CMD_ZOOM_OUT, ZoomOutCommand);
+  SetCommandAction(CMD_ACTUAL_SIZE, ActualSizeCommand);
+  SetCommandAction(CMD_FIT_TO_WINDOW, FitToWindowCommand);
 
   SetCommandAction(CMD_CROP, CropCommand);
   SetCommandAction(CMD_EXPAND_IMAGE, ExpandImageCommand);

@@ -52,7 +52,8 @@ bool NeedsImage(int command) {
     case CMD_SAVE: case CMD_MOVE_COPY: case CMD_DELETE: case CMD_PRINT: case CMD_COPY:
     case CMD_CUT: case CMD_CROP: case CMD_EXPAND_IMAGE: case CMD_RESIZE_IMAGE: case CMD_UNDO:
     case CMD_PASTE: case CMD_PASTE_PALETTE: case CMD_CHANGE_PALETTE: case CMD_GRAY_PALETTE:
-    case CMD_RESTORE_PALETTE: case CMD_CATALOG_IMAGE:
+    case CMD_RESTORE_PALETTE: case CMD_CATALOG_IMAGE: case CMD_ZOOM_IN: case CMD_ZOOM_OUT:
+    case CMD_ACTUAL_SIZE: case CMD_FIT_TO_WINDOW:
       return true;
     default:
       return false;
@@ -206,8 +207,8 @@ void PaintWindow(WindowHandle window) {
   }
   DcHandle dc = BeginPaint(window, &ps);
   if (!ViewWindow) {
-    PaintImage(window, dc, GetScrollPos(window, BAR_HORZ), GetScrollPos(window, BAR_VERT));
-    RedrawSelectionFrames(dc);
+    PaintWindowImage(window, dc, ps.paintRect);
+    RedrawSelectionFrames(window, dc);
   }
   EndPaint(window, &ps);
 }
@@ -240,9 +241,7 @@ void LeftButtonDown(WindowHandle window, Point p) {
     TrackRubberBand(window, p, &Selection, MSG_LBUTTONUP);
     if (Hooks.gifPlaybackInput) Hooks.gifPlaybackInput(window, MSG_LBUTTONUP, 0);
   } else {
-    if (Hooks.pasteClipboardDib)
-      Hooks.pasteClipboardDib(window, Point{p.x + GetScrollPos(window, BAR_HORZ),
-                                            p.y + GetScrollPos(window, BAR_VERT)});
+    if (Hooks.pasteClipboardDib) Hooks.pasteClipboardDib(window, ImagePointAt(window, p));
     Selection = Rect{};
     PasteRect = Rect{};
     SetAppCursor(SavedCursor);

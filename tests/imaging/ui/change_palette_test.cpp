@@ -20,31 +20,14 @@
 #include "shell/ui/startup.h"
 #include "shell/ui/window_state.h"
 #include "tests/imaging/dib_test_support.h"
+#include "tests/imaging/ui/image_window_fixture.h"
 
 namespace {
 constexpr int kRed = 117, kGreen = 118, kBlue = 119, kRedSpin = 10, kGreenSpin = 11;
 constexpr int kBrightness = 114, kContrast = 115, kLock = 116, kSwatch = 129;
 
-class ChangePaletteTest : public ::testing::Test {
+class ChangePaletteTest : public ImageWindowTest {
  protected:
-  void SetUp() override {
-    EndMessageLoop = nullptr;
-    ASSERT_TRUE(RegisterKavelundClasses());
-    RegisterProgramParts();
-    ClearImage();
-    CurrentFileName.clear();
-    window_ = CreateMainWindow(SHOW_NORMAL);
-    ASSERT_NE(window_, 0u);
-    ClearImage();
-    CoverShown = 0;
-  }
-  void TearDown() override {
-    ClearImage();
-    if (IsAppWindow(window_)) DestroyAppWindow(window_);
-    ProcessPendingMessages();
-    EXPECT_EQ(ClearDialogHandlers(), 0);
-    EXPECT_EQ(DialogsEndedByDriver(), 0);
-  }
   void Load() {
     std::vector<PaletteEntry> table = {{100, 50, 0, 0}, {200, 100, 128, 0}, {0, 0, 0, 0}};
     CurrentDib = ToBlock(MakeDibBytes(3, 2, 8, table, [](int x, int) { return std::uint32_t(x); }, 3));
@@ -59,8 +42,6 @@ class ChangePaletteTest : public ::testing::Test {
     GetPaletteEntries(CurrentPalette, i, std::span(&e, 1));
     return e;
   }
-  int Command(int id) { return int(SendWindowMessage(window_, MSG_COMMAND, WParam(id), 0)); }
-  WindowHandle window_ = 0;
 };
 
 void LoseFocus(WindowHandle dlg, int id) {

@@ -27,84 +27,25 @@
 #include "shell/ui/startup.h"
 #include "shell/ui/window_state.h"
 #include "tests/imaging/dib_test_support.h"
+#include "tests/imaging/ui/image_window_fixture.h"
 #include "tests/support/reference_tools.h"
 
 namespace {
-std::uint32_t Distinct(int x, int y) {
-  return std::uint32_t(x & 255) << 16 | std::uint32_t(y & 255) << 8 | 0x40;
-}
-
-std::vector<std::string> gErrors;
-const MessagePresenter kRecording = [] {
-  MessagePresenter p;
-  p.reportError = [](const std::string& text) { gErrors.push_back(text); };
-  return p;
-}();
-
-WindowHandle gDragWindow = 0;
-Point gDragTo;
-void FinishDrag(WindowHandle window, std::uint32_t message, WParam wparam) {
-  if (message != MSG_TIMER || wparam != 7) return;
-  KillWindowTimer(window, 7);
-  ClickWindow(gDragWindow, gDragTo.x, gDragTo.y);
-}
-
-class ClipboardCommandsTest : public ::testing::Test {
+class ClipboardCommandsTest : public ImageWindowTest {
  protected:
   void SetUp() override {
-    EndMessageLoop = nullptr;
-    ASSERT_TRUE(RegisterKavelundClasses());
-    RegisterProgramParts();
-    ClearImage();
-    CurrentFileName.clear();
-    window_ = CreateMainWindow(SHOW_NORMAL);
-    ASSERT_NE(window_, 0u);
-    ClearImage();
-    CoverShown = 0;
-    gErrors.clear();
-    old_ = SetMessagePresenter(&kRecording);
+    ImageWindowTest::SetUp();
     SetClipboardContent({});
   }
   void TearDown() override {
-    SetMessagePresenter(old_);
     SetClipboardContent({});
-    ClearImage();
-    MemSetLimit(std::size_t(1) << 30);
-    if (IsAppWindow(window_)) DestroyAppWindow(window_);
-    ProcessPendingMessages();
-    EXPECT_EQ(ClearDialogHandlers(), 0);
-    EXPECT_EQ(DialogsEndedByDriver(), 0);
+    ImageWindowTest::TearDown();
   }
-  void Load(int w, int h, bool deviceBitmap = true) {
-    CurrentDib = ToBlock(MakeDibBytes(w, h, 24, {}, Distinct));
-    CurrentHeader = CopyDibHeader(CurrentDib);
-    CurrentPalette = CreateDibPalette(CurrentHeader);
-    if (deviceBitmap) DeviceBitmap = BitmapFromDib(CurrentDib, CurrentPalette);
-    ImageLoaded = 1;
-    CurrentFileName = "/pics/test.bmp";
-    FitWindowToImage(window_);
-    ProcessPendingMessages();
-  }
-  std::uint32_t ImagePixel(int x, int y) { return DibPixel(MemLock(CurrentDib), x, y); }
-  int Command(int id) { return int(SendWindowMessage(window_, MSG_COMMAND, WParam(id), 0)); }
   BitmapInfoHeader ClipHeader(ClipFormat f) {
     std::vector<std::uint8_t> b;
     EXPECT_EQ(GetClipboardData(f, &b), ClipReadResult::Ok);
     return ReadInfoHeader(b);
   }
-  // Presses the left button at `from` and releases it at `to`.
-  void ClickAndMove(Point from, Point to) {
-    auto oldHook = Hooks.gifPlaybackInput;
-    Hooks.gifPlaybackInput = FinishDrag;
-    gDragWindow = window_;
-    gDragTo = to;
-    SetWindowTimer(window_, 7, 10);
-    ClickWindow(window_, from.x, from.y);
-    ProcessPendingMessages();
-    Hooks.gifPlaybackInput = oldHook;
-  }
-  WindowHandle window_ = 0;
-  const MessagePresenter* old_ = nullptr;
 };
 
 TEST_F(ClipboardCommandsTest, CopyWithoutSelectionRendersThePictureWhenAskedFor) {
@@ -145,7 +86,7 @@ TEST_F(ClipboardCommandsTest, CopyWithSelectionRendersAllThreeNowAndRemovesTheSe
   EXPECT_EQ(DibPixel(dib, 9, 19), Distinct(19, 29));
   ASSERT_EQ(GetClipboardData(ClipFormat::Palette, &palette), ClipReadResult::Ok);
   EXPECT_EQ(palette.size(), 4u + 256 * 4) << "the 24-bit image's colour cube";
-  EXPECT_TRUE(gErrors.empty());
+  EXPECT_TRUE(errors_.empty());
 
   // Other programs get the same picture as PNG and BMP.
   std::string dir = MakeTempDir("clip-copy");
@@ -172,8 +113,8 @@ TEST_F(ClipboardCommandsTest, WithoutDeviceBitmapCopyReportsTheBitmapAndKeepsDib
   Load(40, 30, false);
   Selection = Rect{1, 1, 5, 5};
   EXPECT_EQ(Command(CMD_COPY), 1);
-  ASSERT_EQ(gErrors.size(), 1u);
-  EXPECT_EQ(gErrors[0], "Cannot Render BITMAP to Clipboard");
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0], "Cannot Render BITMAP to Clipboard");
   EXPECT_TRUE(ClipboardHasFormat(ClipFormat::Dib));
   EXPECT_FALSE(ClipboardHasFormat(ClipFormat::Bitmap));
   EXPECT_TRUE(ClipboardHasFormat(ClipFormat::Palette));
@@ -207,7 +148,7 @@ TEST_F(ClipboardCommandsTest, PasteIsArmedAndPlacedWhereTheButtonIsReleased) {
   EXPECT_EQ(PasteRect.right, 2);
   EXPECT_EQ(PasteRect.bottom, 1);
   EXPECT_EQ(GetAppCursor(), CURSOR_CROSS);
-  ClickAndMove(Point{5, 5}, Point{30, 20});
+  Drag(Point{5, 5}, Point{30, 20});
   EXPECT_TRUE(PasteRect.empty());
   EXPECT_TRUE(Selection.empty());
   EXPECT_EQ(ImagePixel(30, 20), 0x090807u);
@@ -233,10 +174,10 @@ TEST_F(ClipboardCommandsTest, AnotherProgramsPngIsPastedAsAPicture) {
   EXPECT_TRUE(ClipboardHasPicture());
   EXPECT_EQ(Command(CMD_PASTE), 1);
   EXPECT_EQ(PasteRect.right, 3);
-  ClickAndMove(Point{0, 0}, Point{10, 10});
+  Drag(Point{0, 0}, Point{10, 10});
   for (int i = 0; i < 12; ++i)
     EXPECT_EQ(ImagePixel(10 + i % 4, 10 + i / 4), RgbColor(std::uint8_t(i * 20), 100, std::uint8_t(200 - i))) << i;
-  EXPECT_TRUE(gErrors.empty());
+  EXPECT_TRUE(errors_.empty());
   RunCommand("rm -rf " + ShellQuote(dir));
 }
 
@@ -270,21 +211,21 @@ TEST_F(ClipboardCommandsTest, PicturesThatCannotBePastedAreRefusedAndTheImageSta
   const std::vector<std::uint8_t> before(MemLock(CurrentDib).begin(), MemLock(CurrentDib).end());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    gErrors.clear();
+    errors_.clear();
     SetClipboardDataForTest(c.mime, c.bytes);
     MemSetLimit(c.limit);
     EXPECT_EQ(Command(CMD_PASTE), 1);
     MemSetLimit(std::size_t(1) << 30);
-    ASSERT_EQ(gErrors.size(), 1u);
-    EXPECT_EQ(gErrors[0], c.message);
+    ASSERT_EQ(errors_.size(), 1u);
+    EXPECT_EQ(errors_[0], c.message);
     EXPECT_TRUE(PasteRect.empty()) << "not armed";
   }
   // A clipboard with only text offers no picture: Paste is greyed and does nothing.
   SetClipboardTextForTest("hello");
   EXPECT_FALSE(ClipboardHasPicture());
-  gErrors.clear();
+  errors_.clear();
   EXPECT_EQ(Command(CMD_PASTE), 1);
-  EXPECT_TRUE(gErrors.empty());
+  EXPECT_TRUE(errors_.empty());
   EXPECT_TRUE(PasteRect.empty());
   EXPECT_EQ(std::vector<std::uint8_t>(MemLock(CurrentDib).begin(), MemLock(CurrentDib).end()), before);
   EXPECT_EQ(UndoDib, 0u);

@@ -25,64 +25,11 @@
 #include "shell/ui/startup.h"
 #include "shell/ui/window_state.h"
 #include "tests/imaging/dib_test_support.h"
+#include "tests/imaging/ui/image_window_fixture.h"
 
 namespace {
-std::uint32_t Distinct(int x, int y) {
-  return std::uint32_t(x & 255) << 16 | std::uint32_t(y & 255) << 8 | 0x40;
-}
-
-std::vector<std::string> gErrors;
-const MessagePresenter kRecording = [] {
-  MessagePresenter p;
-  p.reportError = [](const std::string& text) { gErrors.push_back(text); };
-  return p;
-}();
-
-// The second half of a drag: a click at another point, given from a window timer while the
-// rubber band waits for mouse messages.
-WindowHandle gDragWindow = 0;
-Point gDragTo;
-bool gDragRight = false;
-void FinishDrag(WindowHandle window, std::uint32_t message, WParam wparam) {
-  if (message != MSG_TIMER || wparam != 7) return;
-  KillWindowTimer(window, 7);
-  ClickWindow(gDragWindow, gDragTo.x, gDragTo.y, gDragRight);
-}
-
-class EditCommandsTest : public ::testing::Test {
+class EditCommandsTest : public ImageWindowTest {
  protected:
-  void SetUp() override {
-    EndMessageLoop = nullptr;
-    ASSERT_TRUE(RegisterKavelundClasses());
-    RegisterProgramParts();
-    ClearImage();
-    CurrentFileName.clear();
-    window_ = CreateMainWindow(SHOW_NORMAL);
-    ASSERT_NE(window_, 0u);
-    ClearImage();
-    CoverShown = 0;
-    gErrors.clear();
-    old_ = SetMessagePresenter(&kRecording);
-  }
-  void TearDown() override {
-    SetMessagePresenter(old_);
-    ClearImage();
-    if (IsAppWindow(window_)) DestroyAppWindow(window_);
-    ProcessPendingMessages();
-    EXPECT_EQ(ClearDialogHandlers(), 0);
-    EXPECT_EQ(DialogsEndedByDriver(), 0);
-  }
-  void Load(int w, int h) {
-    CurrentDib = ToBlock(MakeDibBytes(w, h, 24, {}, Distinct));
-    CurrentHeader = CopyDibHeader(CurrentDib);
-    CurrentPalette = CreateDibPalette(CurrentHeader);
-    DeviceBitmap = BitmapFromDib(CurrentDib, CurrentPalette);
-    ImageLoaded = 1;
-    CurrentFileName = "/pics/test.bmp";
-    SetFormatName("BMP");
-    FitWindowToImage(window_);
-    ProcessPendingMessages();
-  }
   void SetClientSize(int w, int h) {
     for (int pass = 0; pass < 2; ++pass) {
       Rect outer = OuterRectForClient(window_, w, h);
@@ -96,22 +43,6 @@ class EditCommandsTest : public ::testing::Test {
     DibInfo(CurrentHeader, &h);
     return h;
   }
-  std::uint32_t ImagePixel(int x, int y) { return DibPixel(MemLock(CurrentDib), x, y); }
-  int Command(int id) { return int(SendWindowMessage(window_, MSG_COMMAND, WParam(id), 0)); }
-  // Drags with the left (or right) button from one client point to another.
-  void Drag(Point from, Point to, bool right) {
-    auto oldHook = Hooks.gifPlaybackInput;
-    Hooks.gifPlaybackInput = FinishDrag;
-    gDragWindow = window_;
-    gDragTo = to;
-    gDragRight = right;
-    SetWindowTimer(window_, 7, 10);
-    ClickWindow(window_, from.x, from.y, right);
-    ProcessPendingMessages();
-    Hooks.gifPlaybackInput = oldHook;
-  }
-  WindowHandle window_ = 0;
-  const MessagePresenter* old_ = nullptr;
 };
 
 TEST_F(EditCommandsTest, CropToTheSelectionAndUndoRefitsTheWindow) {
@@ -147,7 +78,7 @@ TEST_F(EditCommandsTest, ExpandTakesTheClientRectangleInclusively) {
   EXPECT_EQ(ImagePixel(99, 79), Distinct(99, 79));
   EXPECT_EQ(ImagePixel(100, 79), 0xFFFFFFu) << "the new area is white";
   EXPECT_EQ(ImagePixel(300, 200), 0xFFFFFFu);
-  EXPECT_TRUE(gErrors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(EditCommandsTest, CropThatCannotBeRenderedLeavesTheImage) {
@@ -157,8 +88,8 @@ TEST_F(EditCommandsTest, CropThatCannotBeRenderedLeavesTheImage) {
   MemSetLimit(1000);
   EXPECT_EQ(Command(CMD_CROP), 1);
   MemSetLimit(std::size_t(1) << 30);
-  ASSERT_EQ(gErrors.size(), 1u);
-  EXPECT_EQ(gErrors[0], "Render Format Failure");
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_EQ(errors_[0], "Render Format Failure");
   EXPECT_EQ(CurrentDib, before);
   EXPECT_EQ(UndoDib, 0u);
   EXPECT_EQ(Header().biWidth, 60);
@@ -256,7 +187,7 @@ TEST_F(EditCommandsTest, ResizeRefusesZeroAndIgnoresOnePixelResults) {
   EXPECT_EQ(BeepCount(), beeps + 1);
   EXPECT_EQ(Header().biWidth, 150) << "1 % of 150 pixels is 1 pixel: nothing happens";
   EXPECT_EQ(UndoDib, 0u);
-  EXPECT_TRUE(gErrors.empty());
+  EXPECT_TRUE(errors_.empty());
 }
 
 TEST_F(EditCommandsTest, ResizeWhoseBitmapCannotBeMadeSaysSoAndKeepsTheImage) {
@@ -269,8 +200,8 @@ TEST_F(EditCommandsTest, ResizeWhoseBitmapCannotBeMadeSaysSoAndKeepsTheImage) {
     PressButton(dlg, 1);
   });
   EXPECT_EQ(Command(CMD_RESIZE_IMAGE), 1);
-  ASSERT_EQ(gErrors.size(), 1u);
-  EXPECT_NE(gErrors[0].find("120000x60000"), std::string::npos) << gErrors[0];
+  ASSERT_EQ(errors_.size(), 1u);
+  EXPECT_NE(errors_[0].find("120000x60000"), std::string::npos) << errors_[0];
   EXPECT_EQ(CurrentDib, before);
   EXPECT_EQ(DeviceBitmap, bitmap);
   EXPECT_EQ(UndoDib, 0u);

@@ -1,0 +1,3 @@
+#include "shell/view_options.h"
+
+int ZoomToFit = 0;
