@@ -290,20 +290,8 @@ int StorePixels(GifDecode& g, std::uint8_t* row, int x, int n) {
   } else if (g.bits == 8) {
     std::uint8_t* out = row + x;
     for (int i = 0; i < take; ++i) out[i] = g.remap[s[i]];
-  } else if (g.bits == 4) {
-    for (int i = 0; i < take; ++i) {
-      int col = x + i;
-      std::uint8_t v = g.remap[s[i]] & 15;
-      std::uint8_t& byte = row[col >> 1];
-      byte = (col & 1) ? std::uint8_t((byte & 0xF0) | v) : std::uint8_t((byte & 0x0F) | (v << 4));
-    }
   } else {
-    for (int i = 0; i < take; ++i) {
-      int col = x + i;
-      std::uint8_t mask = std::uint8_t(0x80 >> (col & 7));
-      std::uint8_t& byte = row[col >> 3];
-      byte = (g.remap[s[i]] & 1) ? std::uint8_t(byte | mask) : std::uint8_t(byte & ~mask);
-    }
+    for (int i = 0; i < take; ++i) SetPackedIndex(row, g.bits, std::size_t(x + i), g.remap[s[i]]);
   }
   d.top += take;
   return take;
