@@ -13,6 +13,8 @@
 
 constexpr std::uint8_t kGifFrameImage = 0;
 constexpr std::uint8_t kGifFrameText = 1;
+constexpr std::uint16_t kGifFrameWaitsForUser = 2;  // GifFrame::userInput of a frame that waits
+constexpr std::int32_t kGifFrameDefaultDelay = -1;  // GifFrame::delay: take the default delay
 // The frame count and index are 16-bit signed numbers; frames beyond this are not recorded.
 constexpr int kGifMaxFrames = 32767;
 
@@ -25,11 +27,11 @@ struct GifFrameListHeader {
 struct GifFrame {
   std::uint8_t kind = kGifFrameImage;
   std::uint8_t disposal = 0;         // (graphic control flags >> 2) & 7
-  std::uint16_t userInput = 0;       // 2 when the frame waits for a click or key
+  std::uint16_t userInput = 0;       // kGifFrameWaitsForUser when the frame waits for a click or key
   std::uint16_t transparent = 0;     // 1 when the graphic control named a transparent colour
   std::uint16_t interlaced = 0;
-  // Milliseconds (the file's hundredths x 10); -1: take the default delay (overlays of
-  // GIF87a files). 32 bits wide because the file's delay x 10 does not fit 16 bits.
+  // Milliseconds (the file's hundredths x 10); kGifFrameDefaultDelay: take the default
+  // delay (overlays of GIF87a files). 32 bits wide because the file's delay x 10 does not fit 16 bits.
   std::int32_t delay = 0;
   std::uint16_t top = 0;
   std::uint16_t left = 0;

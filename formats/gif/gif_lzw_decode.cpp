@@ -143,7 +143,7 @@ bool GifNextString(GifLzwDecoder& d) {
     d.prefix[d.nextFree] = std::uint16_t(d.prevCode);
     d.suffix[d.nextFree] = std::uint8_t(d.firstChar);
     ++d.nextFree;
-    if (d.nextFree >= d.codeLimit && d.codeWidth < 12) {
+    if (d.nextFree >= d.codeLimit && d.codeWidth < kGifMaxCodeWidth) {
       ++d.codeWidth;
       d.codeLimit <<= 1;
     }

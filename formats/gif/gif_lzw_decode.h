@@ -9,12 +9,12 @@
 #pragma once
 #include <cstdint>
 
+#include "formats/gif/gif_format.h"
 #include "formats/gif/gif_source.h"
 
-constexpr int kGifMaxCodes = 4096;
 // The longest string the table can hold is one byte per table entry, so a stack of 4096
 // bytes holds every string a valid stream can make.
-constexpr int kGifStackSize = 4096;
+constexpr int kGifStackSize = kGifMaxCodes;
 
 struct GifLzwDecoder {
   GifSource* source = nullptr;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "formats/gif/gif_format.h"
 #include "formats/gif/gif_frames.h"
 #include "imaging/dib_bitmap.h"
 #include "imaging/dib_palette.h"
@@ -57,7 +58,7 @@ void ReplaceCurrentPalette(PaletteHandle from) {
 
 void Dispose(const GifPlayWindow& w, GifFrameListHeader& info, const GifFrame& f, bool interlaced) {
   Rect r = FrameRect(f);
-  if (f.disposal == 2) {
+  if (f.disposal == kGifDisposalBackground) {
     DcHandle dc = CreateMemoryDc();
     SelectBitmap(dc, DeviceBitmap);
     SelectPaletteDc(dc, CurrentPalette, false);
@@ -65,7 +66,7 @@ void Dispose(const GifPlayWindow& w, GifFrameListHeader& info, const GifFrame& f
     PatBltDc(dc, r.left, r.top, r.width(), r.height(), PATCOPY);
     DeleteDc(dc);
     ShowFrameRect(w, r, interlaced);
-  } else if (f.disposal == 3 && info.savedArea) {
+  } else if (f.disposal == kGifDisposalPrevious && info.savedArea) {
     BlitInto(info.savedArea, r.left, r.top, r.width(), r.height());
     Show(w, r);
     DeleteDeviceBitmap(info.savedArea);
@@ -75,7 +76,7 @@ void Dispose(const GifPlayWindow& w, GifFrameListHeader& info, const GifFrame& f
 
 void DrawImageFrame(const GifPlayWindow& w, GifFrameListHeader& info, const GifFrame& f, bool interlaced) {
   Rect r = FrameRect(f);
-  if (f.disposal == 3) SaveArea(info, r);
+  if (f.disposal == kGifDisposalPrevious) SaveArea(info, r);
   if (f.palette) ReplaceCurrentPalette(f.palette);
   if (f.content) BlitInto(f.content, f.left, f.top, f.width, f.height);
   ShowFrameRect(w, r, interlaced);
@@ -108,7 +109,7 @@ void DrawTextFrame(const GifPlayWindow& w, GifFrameListHeader& info, GifFrame& f
   f.width = std::uint16_t(r.width() > 0 ? r.width() : 0);
   f.height = std::uint16_t(r.height() > 0 ? r.height() : 0);
   GifSetFrame(GifFrameList, index, f);
-  if (f.disposal == 3) SaveArea(info, r);
+  if (f.disposal == kGifDisposalPrevious) SaveArea(info, r);
 
   SelectBitmap(dc, DeviceBitmap);
   DrawTextDc(dc, text, length, &r, DT_WORDBREAK | DT_NOPREFIX);

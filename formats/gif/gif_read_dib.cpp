@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "formats/gif/gif_format.h"
 #include "formats/gif/gif_frames.h"
 #include "formats/gif/gif_lzw_decode.h"
 #include "formats/gif/gif_read_internal.h"
@@ -70,7 +71,10 @@ struct GifDecode {
   bool colorsChanged = false;  // the colour table differs from CurrentHeader's copy
   bool paletteShrank = false;  // a new palette started; older pixels may lie beyond it
 
-  std::uint8_t pending[4] = {};  // graphic control: flags, delay (u16), transparent index
+  // The graphic control that applies to the next image or text overlay: its bytes as read so
+  // far (a later extension overwrites what its sub-blocks hold) and what they say.
+  std::uint8_t controlBytes[kGifGraphicControlSize] = {};
+  GifGraphicControl control;
   int imageCount = 0;
   bool firstInterlaced = false;
   std::size_t bitmapBudget = 0;  // bytes of frame bitmaps still allowed
@@ -242,9 +246,9 @@ void KeepImageColours(GifDecode& g, const std::uint8_t* rgb, int m) {
 }
 
 void LocalColourTable(GifDecode& g, const ImageDesc& d) {
-  int m = 2 << (d.flags & 7);
+  int m = GifTableEntries(d.flags);
   std::uint8_t rgb[768];
-  g.src.Read(rgb, std::size_t(m) * 3);
+  g.src.Read(rgb, std::size_t(m) * kGifRgbBytes);
   KeepImageColours(g, rgb, m);
   TechInfoPrintf("Local Color Table: %d colors\r\n", m);
   if (d.left == 0 && d.top == 0 && d.width == g.screen.width && d.height == g.screen.height) {
@@ -286,20 +290,8 @@ int StorePixels(GifDecode& g, std::uint8_t* row, int x, int n) {
   } else if (g.bits == 8) {
     std::uint8_t* out = row + x;
     for (int i = 0; i < take; ++i) out[i] = g.remap[s[i]];
-  } else if (g.bits == 4) {
-    for (int i = 0; i < take; ++i) {
-      int col = x + i;
-      std::uint8_t v = g.remap[s[i]] & 15;
-      std::uint8_t& byte = row[col >> 1];
-      byte = (col & 1) ? std::uint8_t((byte & 0xF0) | v) : std::uint8_t((byte & 0x0F) | (v << 4));
-    }
   } else {
-    for (int i = 0; i < take; ++i) {
-      int col = x + i;
-      std::uint8_t mask = std::uint8_t(0x80 >> (col & 7));
-      std::uint8_t& byte = row[col >> 3];
-      byte = (g.remap[s[i]] & 1) ? std::uint8_t(byte | mask) : std::uint8_t(byte & ~mask);
-    }
+    for (int i = 0; i < take; ++i) SetPackedIndex(row, g.bits, std::size_t(x + i), g.remap[s[i]]);
   }
   d.top += take;
   return take;
@@ -363,10 +355,25 @@ void DecodeImage(GifDecode& g, const ImageDesc& d, bool interlaced) {
   }
 }
 
+// A frame takes the values of the graphic control before it.
+void ApplyGraphicControl(const GifGraphicControl& c, GifFrame& f) {
+  f.disposal = c.disposal;
+  f.userInput = c.userInput ? kGifFrameWaitsForUser : 0;
+  f.transparent = c.transparent ? 1 : 0;
+  f.delay = std::int32_t(c.delay) * kGifDelayUnitMs;
+  f.transparentIndex = c.transparentIndex;
+}
+
+// A graphic control applies to the one image or text overlay that follows it.
+void ForgetGraphicControl(GifDecode& g) {
+  std::memset(g.controlBytes, 0, sizeof g.controlBytes);
+  g.control = GifGraphicControl{};
+}
+
 // Reads an image block (after its ","). False when the block loop must end.
 bool ReadImage(GifDecode& g) {
-  std::uint8_t raw[9];
-  g.src.Read(raw, 9);
+  std::uint8_t raw[kGifImageDescriptorSize];
+  g.src.Read(raw, kGifImageDescriptorSize);
   ImageDesc d{GetU16LE(raw), GetU16LE(raw + 2), GetU16LE(raw + 4), GetU16LE(raw + 6), raw[8]};
   ++g.imageCount;
   if (g.imageCount >= 2) {
@@ -382,14 +389,14 @@ bool ReadImage(GifDecode& g) {
                  d.width, d.height);
   if (d.left + d.width > g.screen.width || d.top + d.height > g.screen.height) {
     TechInfoPrintf("Overlay extends outside of main image - not processed\r\n");
-    if (d.flags & 0x80) g.src.Skip(std::size_t(3) * (2 << (d.flags & 7)));
+    if (d.flags & kGifColourTableFlag) g.src.Skip(std::size_t(kGifRgbBytes) * GifTableEntries(d.flags));
     g.src.ReadByte();
     g.src.SkipSubBlocks();
     return true;
   }
-  bool interlaced = (d.flags & 0x40) != 0;
+  bool interlaced = (d.flags & kGifInterlacedFlag) != 0;
   if (g.imageCount == 1) g.firstInterlaced = interlaced;
-  if (d.flags & 0x80) LocalColourTable(g, d);
+  if (d.flags & kGifColourTableFlag) LocalColourTable(g, d);
   else BaseColourTable(g);
 
   g.keepRaw = GifFrameList != 0 && std::size_t(d.width) * std::size_t(d.height) <= g.bitmapBudget / 4;
@@ -412,23 +419,19 @@ bool ReadImage(GifDecode& g) {
     f.left = std::uint16_t(d.left);
     f.width = std::uint16_t(d.width);
     f.height = std::uint16_t(d.height);
-    f.disposal = std::uint8_t((g.pending[0] >> 2) & 7);
-    f.userInput = (g.pending[0] & 2) ? 2 : 0;
-    f.transparent = (g.pending[0] & 1) ? 1 : 0;
-    f.delay = std::int32_t(GetU16LE(g.pending + 1)) * 10;
-    f.transparentIndex = g.pending[3];
+    ApplyGraphicControl(g.control, f);
     f.interlaced = interlaced ? 1 : 0;
-    if (g.screen.signature[4] == '7') f.delay = -1;
+    if (g.screen.signature[kGifVersionLetter] == kGif87a[kGifVersionLetter]) f.delay = kGifFrameDefaultDelay;
     AddFrame(g, f);
   }
-  std::memset(g.pending, 0, sizeof g.pending);
+  ForgetGraphicControl(g);
 
   // The zero length that ends the data should follow. One stray sub-block is passed over.
   if (g.cancelled || lzw.terminatorRead) return true;
   std::uint8_t b = g.src.ReadByte();
-  if (b == 0) return true;
+  if (b == kGifBlockTerminator) return true;
   g.src.Skip(b);
-  if (g.src.ReadByte() != 0) {
+  if (g.src.ReadByte() != kGifBlockTerminator) {
     TechInfoPrintf("Invalid end of file\r\n");
     return false;
   }
@@ -437,8 +440,8 @@ bool ReadImage(GifDecode& g) {
 
 const char* DisposalName(int method) {
   switch (method) {
-    case 0: case 2: case 3: return "None";
-    case 1: return "Keep";
+    case kGifDisposalNone: case kGifDisposalBackground: case kGifDisposalPrevious: return "None";
+    case kGifDisposalKeep: return "Keep";
     default: return "Unknown";
   }
 }
@@ -446,27 +449,27 @@ const char* DisposalName(int method) {
 void GraphicControl(GifDecode& g) {
   for (;;) {
     std::uint8_t len = g.src.ReadByte();
-    if (len == 0) break;
+    if (len == kGifBlockTerminator) break;
     std::uint8_t data[255];
     g.src.Read(data, len);
-    std::memcpy(g.pending, data, std::min<std::size_t>(len, 4));
+    std::memcpy(g.controlBytes, data, std::min<std::size_t>(len, kGifGraphicControlSize));
   }
-  int flags = g.pending[0];
+  g.control = ParseGifGraphicControl(g.controlBytes);
   TechInfoPrintf(
       "Graphics Rendering block read\r\n delay = %d, disposal=%s\r\n input expected = %s, "
       "transparent =%s\r\n",
-      GetU16LE(g.pending + 1), DisposalName((flags >> 2) & 7), (flags & 2) ? "Yes" : "NO",
-      (flags & 1) ? "Yes" : "NO");
+      int(g.control.delay), DisposalName(g.control.disposal), g.control.userInput ? "Yes" : "NO",
+      g.control.transparent ? "Yes" : "NO");
 }
 
 bool IsWordChar(std::uint8_t c) { return c > 0x20 && c < 0x7F; }
 
 void PlainText(GifDecode& g) {
-  std::uint8_t hdr[12] = {};
+  std::uint8_t hdr[kGifPlainTextHeaderSize] = {};
   std::uint8_t len = g.src.ReadByte();
   std::uint8_t first[255];
   g.src.Read(first, len);
-  std::memcpy(hdr, first, std::min<std::size_t>(len, 12));
+  std::memcpy(hdr, first, std::min<std::size_t>(len, kGifPlainTextHeaderSize));
   int gridLeft = GetU16LE(hdr), gridTop = GetU16LE(hdr + 2);
   int gridWidth = GetU16LE(hdr + 4), gridHeight = GetU16LE(hdr + 6);
   int cellWidth = hdr[8], cellHeight = hdr[9];
@@ -501,11 +504,7 @@ void PlainText(GifDecode& g) {
 
   GifFrame f;
   f.kind = kGifFrameText;
-  f.disposal = std::uint8_t((g.pending[0] >> 2) & 7);
-  f.userInput = (g.pending[0] & 2) ? 2 : 0;
-  f.transparent = (g.pending[0] & 1) ? 1 : 0;
-  f.delay = std::int32_t(GetU16LE(g.pending + 1)) * 10;
-  f.transparentIndex = g.pending[3];
+  ApplyGraphicControl(g.control, f);
   f.top = std::uint16_t(gridTop);
   f.left = std::uint16_t(gridLeft);
   f.width = std::uint16_t(gridWidth);
@@ -520,7 +519,7 @@ void PlainText(GifDecode& g) {
 
   g.title += text;
   TechInfoPrintf("%s\r\n", text.c_str());
-  std::memset(g.pending, 0, sizeof g.pending);
+  ForgetGraphicControl(g);
 }
 
 void Comment(GifDecode& g) {
@@ -538,9 +537,9 @@ void Comment(GifDecode& g) {
 void ReadExtension(GifDecode& g) {
   std::uint8_t label = g.src.ReadByte();
   switch (label) {
-    case 0xF9: GraphicControl(g); break;
-    case 0x01: PlainText(g); break;
-    case 0xFE: Comment(g); break;
+    case kGifLabelGraphicControl: GraphicControl(g); break;
+    case kGifLabelPlainText: PlainText(g); break;
+    case kGifLabelComment: Comment(g); break;
     default: g.src.SkipSubBlocks(); break;
   }
 }
@@ -591,7 +590,8 @@ MemHandle GifReadDibBytes(WindowHandle, std::span<const std::uint8_t> bytes,
   BitmapInfoHeader h;
   DibInfo(header, &h);
   StatusShowFormat(header);
-  if (g->screen.flags & 0x80) TechInfoPrintf("Global Color Table: %d colors\r\n", 2 << (g->screen.flags & 7));
+  if (g->screen.flags & kGifColourTableFlag)
+    TechInfoPrintf("Global Color Table: %d colors\r\n", GifTableEntries(g->screen.flags));
   else TechInfoPrintf("No Global Color Table\r\n");
 
   g->bits = h.biBitCount;
@@ -629,14 +629,14 @@ MemHandle GifReadDibBytes(WindowHandle, std::span<const std::uint8_t> bytes,
   for (;;) {
     std::uint8_t b = g->src.ReadByte();
     bool more = true;
-    if (b == ';') {
+    if (b == kGifTrailer) {
       more = false;
-    } else if (b == 0) {
+    } else if (b == kGifBlockTerminator) {
       TechInfoPrintf("Invalid Trailer %x\r\n", b);
       more = false;
-    } else if (b == '!') {
+    } else if (b == kGifExtensionIntroducer) {
       ReadExtension(*g);
-    } else if (b == ',') {
+    } else if (b == kGifImageSeparator) {
       more = ReadImage(*g);
     }
     if (!StatusContinue || g->cancelled) return 0;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/gif/gif_format.h"
 #include "formats/gif/gif_reader.h"
 #include "formats/gif/gif_read_internal.h"
 #include "formats/gif/gif_source.h"
@@ -37,13 +38,13 @@ int CanvasBitCount(int n) { return n <= 2 ? 1 : n <= 16 ? 4 : n <= 256 ? 8 : 24;
 
 MemHandle GifParseHeader(std::span<const std::uint8_t> bytes, int log, GifScreen* screen) {
   GifSource src{bytes};
-  std::uint8_t sig[6];
-  if (!src.Read(sig, 6) || std::memcmp(sig, "GIF8", 4) != 0) return 0;
-  std::uint8_t lsd[7];
-  if (!src.Read(lsd, 7)) return 0;
+  std::uint8_t sig[kGifSignatureSize];
+  if (!src.Read(sig, kGifSignatureSize) || std::memcmp(sig, kGif87a, kGifSignatureCheckSize) != 0) return 0;
+  std::uint8_t lsd[kGifScreenDescriptorSize];
+  if (!src.Read(lsd, kGifScreenDescriptorSize)) return 0;
   GifScreen s;
-  std::memcpy(s.signature, sig, 6);
-  s.signature[6] = '\0';
+  std::memcpy(s.signature, sig, kGifSignatureSize);
+  s.signature[kGifSignatureSize] = '\0';
   s.width = GetU16LE(lsd);
   s.height = GetU16LE(lsd + 2);
   s.flags = lsd[4];
@@ -52,12 +53,12 @@ MemHandle GifParseHeader(std::span<const std::uint8_t> bytes, int log, GifScreen
   int n = 2;
   bool haveTable = false;
   const std::uint8_t* table = nullptr;
-  if (s.flags & 0x80) {
-    n = 2 << (s.flags & 7);
+  if (s.flags & kGifColourTableFlag) {
+    n = GifTableEntries(s.flags);
     haveTable = true;
     table = bytes.data() + src.pos;
-    if (src.bytes.size() - src.pos < std::size_t(n) * 3) return 0;
-    src.Skip(std::size_t(n) * 3);
+    if (src.bytes.size() - src.pos < std::size_t(n) * kGifRgbBytes) return 0;
+    src.Skip(std::size_t(n) * kGifRgbBytes);
   }
   if (log) TechInfoPrintf("Number of colors = %d\r\n", n);
   s.dataOffset = src.pos;
@@ -68,23 +69,25 @@ MemHandle GifParseHeader(std::span<const std::uint8_t> bytes, int log, GifScreen
   for (;;) {
     std::uint8_t intro = scan.ReadByte();
     if (scan.exhausted) break;
-    if (intro != '!') {
-      if (intro == ',') scan.pos -= 1;
+    if (intro != kGifExtensionIntroducer) {
+      if (intro == kGifImageSeparator) scan.pos -= 1;
       break;
     }
     scan.ReadByte();  // label
     scan.SkipSubBlocks();
     if (scan.exhausted) break;
   }
-  std::uint8_t desc[10];
-  if (scan.exhausted || !scan.Read(desc, 10) || desc[0] != ',') {
+  // The separator and the descriptor.
+  std::uint8_t desc[1 + kGifImageDescriptorSize];
+  if (scan.exhausted || !scan.Read(desc, sizeof desc) || desc[0] != kGifImageSeparator) {
     if (log) TechInfoPrintf("Image descriptor not found\r\n ");
     return 0;
   }
-  if ((desc[9] & 0x80) && !haveTable) {
-    n = 2 << (desc[9] & 7);
+  const int imageFlags = desc[kGifImageDescriptorSize];
+  if ((imageFlags & kGifColourTableFlag) && !haveTable) {
+    n = GifTableEntries(imageFlags);
     haveTable = true;
-    if (scan.bytes.size() - scan.pos < std::size_t(n) * 3) return 0;
+    if (scan.bytes.size() - scan.pos < std::size_t(n) * kGifRgbBytes) return 0;
     table = bytes.data() + scan.pos;
   }
 
@@ -95,7 +98,10 @@ MemHandle GifParseHeader(std::span<const std::uint8_t> bytes, int log, GifScreen
   const auto colors = DibColourTable(MemLock(made.header));
   if (n == 2 && !haveTable) SetBlackAndWhiteEntries(colors);
   if (haveTable) {
-    for (int i = 0; i < n; ++i) SetColourEntry(colors, std::size_t(i), table[i * 3], table[i * 3 + 1], table[i * 3 + 2]);
+    for (int i = 0; i < n; ++i) {
+      const std::uint8_t* rgb = table + std::size_t(i) * kGifRgbBytes;
+      SetColourEntry(colors, std::size_t(i), rgb[0], rgb[1], rgb[2]);
+    }
   }
   s.colorCount = n;
   GifBackgroundIndex = s.background < n ? s.background : 0;

@@ -5,12 +5,13 @@
 #include <span>
 #include <vector>
 
+#include "formats/gif/gif_format.h"
 #include "platform/core/file_io.h"
 #include "platform/core/handles.h"
 
 // The logical screen descriptor as the header pass found it.
 struct GifScreen {
-  char signature[7] = {};
+  char signature[kGifSignatureSize + 1] = {};
   int width = 0;
   int height = 0;
   int flags = 0;

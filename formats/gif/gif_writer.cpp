@@ -22,6 +22,7 @@
 #include <memory>
 #include <vector>
 
+#include "formats/gif/gif_format.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
 #include "platform/core/file_io.h"
@@ -32,7 +33,8 @@
 namespace {
 
 constexpr int kHashBits = 13;
-constexpr std::uint32_t kHashSize = 1u << kHashBits;  // twice the 4096 codes
+constexpr std::uint32_t kHashSize = 1u << kHashBits;  // twice the kGifMaxCodes codes
+static_assert(kHashSize == 2 * kGifMaxCodes);
 
 struct GifEncoder {
   // Slot: generation << 20 | code << 8 | pixel; a slot of an older generation is empty.
@@ -119,7 +121,7 @@ void EncodePixel(GifEncoder& e, int& prefix, int c) {
   prefix = c;
   ++e.nextCode;
   if (e.nextCode > e.limit) {
-    if (e.width == 12) {
+    if (e.width == kGifMaxCodeWidth) {
       e.PutCode(e.clearCode);
       e.Reset();
     } else {
@@ -146,13 +148,14 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   OutputFile file(fileName);
   if (!file.ok()) return 0;
 
-  SetFormatName("GIF87a");
+  SetFormatName(kGif87a);
   StatusShowFormat(dib);
   ByteWriter head;
-  head.bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>("GIF87a"), 6));
+  head.bytes(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(kGif87a), kGifSignatureSize));
   head.u16le(std::uint16_t(h.biWidth));
   head.u16le(std::uint16_t(h.biHeight));
-  head.u8(std::uint8_t(0x80 | ((bits - 1) << 4) | (bits - 1)));
+  // A global table of 2^bits entries (size code bits - 1), colour resolution bits.
+  head.u8(std::uint8_t(kGifColourTableFlag | ((bits - 1) << kGifColourResolutionShift) | (bits - 1)));
   head.u8(0);
   head.u8(0);
   // The colour table is the image's own (the palette its indices refer to); entries the
@@ -171,7 +174,7 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
       head.u8(0);
     }
   }
-  head.u8(',');
+  head.u8(kGifImageSeparator);
   head.u16le(0);
   head.u16le(0);
   head.u16le(std::uint16_t(h.biWidth));
@@ -210,11 +213,11 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   enc->PutCode(enc->endCode);
   enc->FlushBits();
   enc->EmitBlock();
-  enc->out.push_back(0);
-  enc->out.push_back(';');
+  enc->out.push_back(kGifBlockTerminator);
+  enc->out.push_back(kGifTrailer);
   enc->Flush();
   if (enc->writeFailed) return 0;
   file.keep();
-  SetFormatName("GIF87a");
+  SetFormatName(kGif87a);
   return 1;
 }

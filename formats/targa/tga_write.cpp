@@ -120,7 +120,7 @@ int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
   for (std::uint32_t r = 0; r < height; ++r) {
     const std::uint8_t* row = src.rows + std::size_t(r) * src.stride;
     if (bits == 1) {
-      for (std::uint32_t x = 0; x < width; ++x) expanded[x] = (row[x / 8] >> (7 - x % 8)) & 1;
+      for (std::uint32_t x = 0; x < width; ++x) expanded[x] = std::uint8_t(PackedIndex(row, 1, x));
       row = expanded.data();
     }
     if (compress) TgaEncodeRow(row, rowBytes / pixelBytes, pixelBytes, out);

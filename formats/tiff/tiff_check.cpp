@@ -74,7 +74,7 @@ std::uint32_t TiffRestrip(Imag* imag, std::uint64_t stripSize) {
   std::uint32_t rows = 0, strips = 0;
   std::uint64_t newSize = 0;
   std::uint64_t total = 0;  // bytes shared out over the strips
-  if (compression == 1) {
+  if (compression == kCompressionNone) {
     const std::uint64_t image = std::uint64_t(length) * rowBytes;
     const std::uint64_t n = (image + kMaxStrip - 1) / kMaxStrip;
     rows = static_cast<std::uint32_t>(length / n);
@@ -103,7 +103,7 @@ std::uint32_t TiffRestrip(Imag* imag, std::uint64_t stripSize) {
         return static_cast<std::uint32_t>(firstOffset + newSize * i);
       });
   if (!ok) {
-    TiffWarning(2);
+    TiffWarning(kTiffErrNoMemory);
     SetShort(imag->field[kSlotRowsPerStrip], 0);
     return 0;
   }
@@ -112,24 +112,24 @@ std::uint32_t TiffRestrip(Imag* imag, std::uint64_t stripSize) {
 
 int CheckTiff(Imag* imag) {
   TField* f = imag->field;
-  if (!f[kSlotNewSubfileType].exists) TiffWarning(32);
+  if (!f[kSlotNewSubfileType].exists) TiffWarning(kTiffErrNoNewSubfileType);
   if (!f[kSlotImageWidth].exists) {
     TechInfoPrintf("CheckTiff: no width\r\n");
-    return 4;
+    return kTiffErrNoWidth;
   }
   if (!f[kSlotImageLength].exists) {
     TechInfoPrintf("CheckTiff: no length\r\n");
-    return 5;
+    return kTiffErrNoLength;
   }
   const std::uint32_t width = FieldFirst(f[kSlotImageWidth]);
   const std::uint32_t length = FieldFirst(f[kSlotImageLength]);
   if (width == 0) {
     TechInfoPrintf("CheckTiff: 0 width\r\n");
-    return 16;
+    return kTiffErrBadWidth;
   }
   if (length == 0) {
     TechInfoPrintf("CheckTiff: 0 length\r\n");
-    return 17;
+    return kTiffErrBadLength;
   }
   // Tile offsets stored under the strip tags would be read as strips: scrambled stripes.
   if (imag->tiled) {
@@ -138,49 +138,49 @@ int CheckTiff(Imag* imag) {
   }
   if (!f[kSlotStripOffsets].exists) {
     TechInfoPrintf("CheckTiff: no offsets\r\n");
-    return 6;
+    return kTiffErrNoStripOffsets;
   }
   const std::uint32_t bps = FieldFirst(f[kSlotBitsPerSample]);
   if (bps != 1 && bps != 4 && bps != 6 && bps != 8) {
     TechInfoPrintf("CheckTiff: bad bitspersample\r\n");
-    return 12;
+    return kTiffErrBitsPerSample;
   }
-  if (bps == 6) TiffWarning(28);
+  if (bps == 6) TiffWarning(kTiffErrOldDepth);
   const std::uint32_t spp = FieldFirst(f[kSlotSamplesPerPixel]);
-  if (spp != 1 && spp != 3) {
+  if (spp != 1 && spp != kRgbSamples) {
     TechInfoPrintf("CheckTiff: bad spp\r\n");
-    return 7;
+    return kTiffErrSamplesPerPixel;
   }
   const std::uint32_t photometric = FieldFirst(f[kSlotPhotometric]);
-  if (spp == 3) {
-    if (f[kSlotBitsPerSample].count != spp) TiffWarning(21);
-    if (photometric != 2) TiffWarning(31);
+  if (spp == kRgbSamples) {
+    if (f[kSlotBitsPerSample].count != spp) TiffWarning(kTiffErrBitsPerSampleCount);
+    if (photometric != kPhotometricRgb) TiffWarning(kTiffErrPhotometricSamples);
   }
-  if (f[kSlotPlanarConfiguration].exists && spp > 1 && FieldFirst(f[kSlotPlanarConfiguration]) != 1) {
+  if (f[kSlotPlanarConfiguration].exists && spp > 1 && FieldFirst(f[kSlotPlanarConfiguration]) != kPlanarChunky) {
     TechInfoPrintf("CheckTiff: unsupported PlanarConfiguration\r\n");
-    return 11;
+    return kTiffErrPlanarConfiguration;
   }
-  if (photometric > 3) {
+  if (photometric > kPhotometricPalette) {
     TechInfoPrintf("CheckTiff: unsupported photometricinterp = %u\r\n", unsigned(photometric));
-    return 9;
+    return kTiffErrPhotometric;
   }
-  if (photometric == 3 && !f[kSlotColorMap].exists) TiffWarning(36);
-  if (!f[kSlotPhotometric].exists) TiffWarning(27);
+  if (photometric == kPhotometricPalette && !f[kSlotColorMap].exists) TiffWarning(kTiffErrNoColorMap);
+  if (!f[kSlotPhotometric].exists) TiffWarning(kTiffErrNoPhotometric);
   const std::uint32_t compression = FieldFirst(f[kSlotCompression]);
-  if (compression == 1) {
-    TiffWarning(30);
-  } else if (compression != 2 && compression != 5 && compression != 32773) {
-    TiffWarning(8);
+  if (compression == kCompressionNone) {
+    TiffWarning(kTiffErrUncompressed);
+  } else if (!CompressionRead(compression)) {
+    TiffWarning(kTiffErrCompression);
   }
-  if (compression == 32773 && bps != 1) TiffWarning(26);
+  if (compression == kCompressionPackBits && bps != 1) TiffWarning(kTiffErrPackBitsDepth);
   const std::uint32_t predictor = FieldFirst(f[kSlotPredictor]);
-  if (predictor == 2 && bps != 8) {
+  if (predictor == kPredictorHorizontal && bps != 8) {
     TechInfoPrintf("CheckTiff: horiz diff but bits=%u\r\n", unsigned(bps));
-    return 18;
+    return kTiffErrPredictorDepth;
   }
-  if (predictor != 1 && predictor != 2) {
+  if (predictor != kPredictorNone && predictor != kPredictorHorizontal) {
     TechInfoPrintf("CheckTiff: unknown predictor\r\n");
-    return 10;
+    return kTiffErrPredictor;
   }
   std::uint32_t rps = FieldFirst(f[kSlotRowsPerStrip]);
   if (rps > length || rps == 0) {
@@ -196,37 +196,37 @@ int CheckTiff(Imag* imag) {
   // every strip after the first.
   const bool haveCounts = f[kSlotStripByteCounts].exists != 0;
   const bool recut = !haveCounts ||
-                     (stripSize >= 65536 && compression == 1 &&
+                     (stripSize >= 65536 && compression == kCompressionNone &&
                       StripsContiguous(f[kSlotStripOffsets], f[kSlotStripByteCounts]));
   if (recut) stripSize = TiffRestrip(imag, stripSize);
-  if (stripSize > kMaxStrip) TiffWarning(22);
+  if (stripSize > kMaxStrip) TiffWarning(kTiffErrLargeStrip);
   rps = FieldFirst(f[kSlotRowsPerStrip]);
   if (rps == 0) {
     TechInfoPrintf("CheckTiff: rps = 0\r\n");
-    return 29;
+    return kTiffErrRowsPerStrip;
   }
   const std::uint32_t strips = (length + rps - 1) / rps;
   if (f[kSlotStripOffsets].count != strips) {
     TechInfoPrintf("CheckTiff: bad num offsets\r\n");
-    return 13;
+    return kTiffErrStripOffsetCount;
   }
   if (f[kSlotStripByteCounts].count != strips) {
     TechInfoPrintf("CheckTiff: bad num counts\r\n");
-    return 23;
+    return kTiffErrStripByteCountCount;
   }
   imag->stripCount = strips;
-  return 0;
+  return kTiffOk;
 }
 
 int GtMaxTLong(Imag* imag, int slot, std::uint32_t* out) {
   const TField& f = imag->field[slot];
   if (!f.exists) {
     TechInfoPrintf(" !exists\r\n");
-    return 24;
+    return kTiffErrNoStripByteCounts;
   }
   if (f.type != TIFFLONG) {
     TechInfoPrintf("Field %d not TIFFLONG!\r\n", slot);
-    return 1;
+    return kTiffErrGeneric;
   }
   if (f.inBlock && MemLock(f.Thandle).size() < std::size_t(f.count) * 4) {
     TechInfoPrintf(" can't lock handle for TLongs\r\n");
@@ -235,5 +235,5 @@ int GtMaxTLong(Imag* imag, int slot, std::uint32_t* out) {
   std::uint32_t best = 0;
   for (std::uint32_t i = 0; i < f.count; ++i) best = std::max(best, FieldValue(f, i));
   *out = best;
-  return 0;
+  return kTiffOk;
 }

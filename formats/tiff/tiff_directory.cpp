@@ -14,50 +14,7 @@
 
 namespace {
 
-struct SlotOfTag {
-  std::uint16_t tag;
-  int slot;
-  std::uint16_t type;
-};
-
-constexpr SlotOfTag kSlotTable[] = {
-    {254, kSlotNewSubfileType, TIFFLONG},   {256, kSlotImageWidth, TIFFSHORT},
-    {257, kSlotImageLength, TIFFSHORT},     {258, kSlotBitsPerSample, TIFFSHORT},
-    {259, kSlotCompression, TIFFSHORT},     {262, kSlotPhotometric, TIFFSHORT},
-    {273, kSlotStripOffsets, TIFFLONG},     {277, kSlotSamplesPerPixel, TIFFSHORT},
-    {278, kSlotRowsPerStrip, TIFFSHORT},    {279, kSlotStripByteCounts, TIFFLONG},
-    {282, kSlotXResolution, TIFFFLOAT},     {283, kSlotYResolution, TIFFFLOAT},
-    {284, kSlotPlanarConfiguration, TIFFSHORT}, {290, kSlotGrayResponseUnit, TIFFSHORT},
-    {291, kSlotGrayResponseCurve, TIFFSHORT},   {296, kSlotResolutionUnit, TIFFSHORT},
-    {317, kSlotPredictor, TIFFSHORT},       {330, kSlotTag330, TIFFLONG},
-    {320, kSlotColorMap, TIFFSHORT},        {255, kSlotOldSubfileType, TIFFLONG},
-};
-
-const char* CompressionName(std::uint32_t c) {
-  switch (c) {
-    case 1: return "No Compression";
-    case 2: return "CCITT Group 3";
-    case 5: return "LZW Compression";
-    case 32773: return "PackBits";
-    default: return "Unknown";
-  }
-}
-
-const char* PhotometricName(std::uint32_t p) {
-  switch (p) {
-    case 0: return "White Zero";
-    case 1: return "Black Zero";
-    case 2: return "RGB";
-    case 3: return "Palette Color";
-    case 4: return "Transparency Mask";
-    default: return "Unknown";
-  }
-}
-
-void SetDefault(TField& f, std::uint16_t type, std::uint32_t v) {
-  f.type = type;
-  if (type == TIFFLONG) PutU32LE(f.value, v); else PutU16LE(f.value, static_cast<std::uint16_t>(v));
-}
+constexpr float kResolutionWhenZero = 300.0f;  // dots per unit taken for a resolution of 0
 
 // True when the map's 3 x colours values are all below 256 (a map of 16-bit values has
 // some above).
@@ -73,7 +30,8 @@ bool ColorMapIsEightBit(const TField& map, std::uint32_t colours) {
 // with a Clear written most significant bit first, 0x80.
 bool OldStyleLzw(const TiffSource& src, const Imag* imag) {
   const TField& offsets = imag->field[kSlotStripOffsets];
-  if (FieldFirst(imag->field[kSlotCompression]) != 5 || !offsets.exists || offsets.count == 0) return false;
+  if (FieldFirst(imag->field[kSlotCompression]) != kCompressionLzw || !offsets.exists || offsets.count == 0)
+    return false;
   std::uint8_t start[2] = {};
   if (GtData(src, imag->byteOrder, FieldValue(offsets, 0), 2, TIFFBYTE, start)) return false;
   return start[0] == 0 && (start[1] & 1) != 0;
@@ -98,26 +56,23 @@ int NicefyTField(TField* field, Imag* imag) {
   if (field->tag == kTagTileWidth || field->tag == kTagTileLength || field->tag == kTagTileOffsets ||
       field->tag == kTagTileByteCounts)
     imag->tiled = 1;
-  const SlotOfTag* slot = nullptr;
-  for (const auto& s : kSlotTable) {
-    if (s.tag == field->tag) slot = &s;
-  }
-  if (!slot) {
+  const TiffTagRow* row = FindTiffTag(field->tag);
+  if (!row) {
     TechInfoPrintf("GtTiffInfo: unrecognized tag %d\r\n", int(field->tag));
     FreeTField(field);
     return 0;
   }
-  int err = TypeConvert(field, slot->type);
+  int err = TypeConvert(field, row->type);
   if (err) return err;
-  TField& dst = imag->field[slot->slot];
+  TField& dst = imag->field[row->slot];
   FreeTField(&dst);  // a later entry with the same tag replaces the earlier one
   dst = *field;
   dst.exists = 1;
   *field = TField{};
 
-  if (slot->slot == kSlotXResolution || slot->slot == kSlotYResolution) {
+  if (row->slot == kSlotXResolution || row->slot == kSlotYResolution) {
     if (FieldFloat(dst) == 0.0f) {
-      float v = 300.0f;
+      float v = kResolutionWhenZero;
       std::uint32_t bits;
       std::memcpy(&bits, &v, sizeof bits);
       PutU32LE(dst.value, bits);
@@ -127,20 +82,7 @@ int NicefyTField(TField* field, Imag* imag) {
       }
     }
   }
-  const std::uint32_t first = FieldFirst(dst);
-  switch (slot->tag) {
-    case 254: TechInfoPrintf("NewSubFileType = %ld\r\n", static_cast<long>(first)); break;
-    case 255: TechInfoPrintf("OldSubFileType = %ld\r\n", static_cast<long>(first)); break;
-    case 256: TechInfoPrintf("ImageWidth = %d\r\n", int(first)); break;
-    case 257: TechInfoPrintf("ImageLength = %d\r\n", int(first)); break;
-    case 258: TechInfoPrintf("BitsPerSample = %d\r\n", int(first)); break;
-    case 259: TechInfoPrintf("Compression = %u %s\r\n", unsigned(first), CompressionName(first)); break;
-    case 262:
-      TechInfoPrintf("PhotometricInterpretation = %d %s\r\n", int(first), PhotometricName(first));
-      break;
-    case 277: TechInfoPrintf("SamplesPerPixel = %d\r\n", int(first)); break;
-    default: break;
-  }
+  LogTiffField(*row, FieldFirst(dst));
   return 0;
 }
 
@@ -148,12 +90,7 @@ int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
               std::uint16_t version, Imag* imag) {
   std::memset(static_cast<void*>(imag), 0, sizeof(Imag));
   imag->byteOrder = INTELTIFF;
-  SetDefault(imag->field[kSlotBitsPerSample], TIFFSHORT, 1);
-  SetDefault(imag->field[kSlotSamplesPerPixel], TIFFSHORT, 1);
-  SetDefault(imag->field[kSlotPredictor], TIFFSHORT, 1);
-  SetDefault(imag->field[kSlotRowsPerStrip], TIFFSHORT, 65535);
-  SetDefault(imag->field[kSlotPhotometric], TIFFSHORT, 0);
-  SetDefault(imag->field[kSlotCompression], TIFFSHORT, 1);
+  SetTiffDefaults(imag);
   imag->currentStrip = -1;
   imag->byteOrder = order;
   imag->version = version;
@@ -178,10 +115,10 @@ int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
       std::uint64_t(fileLength) > TiffBaseOffset ? std::uint64_t(fileLength) - TiffBaseOffset : 0;
   // The entries are read ahead in one piece.
   TiffReadAhead ahead;
-  ahead.start = ifdPos + 2;
+  ahead.start = ifdPos + kTiffDirectoryCountSize;
   const std::uint64_t tableBytes =
       ifdPos > 0xFFFFFFFDu ? 0
-                           : std::min<std::uint64_t>(12ull * entries,
+                           : std::min<std::uint64_t>(std::uint64_t(kTiffEntrySize) * entries,
                                                      streamLength > ahead.start ? streamLength - ahead.start : 0);
   ahead.data.resize(tableBytes);
   if (tableBytes && FileSeek(src.file, std::int64_t(ahead.start) + TiffBaseOffset, 0) >= 0) {
@@ -193,7 +130,7 @@ int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
   TiffSource entrySource = src;
   entrySource.ahead = &ahead;
   for (std::uint32_t i = 0; i < entries; ++i) {
-    const std::uint64_t pos64 = std::uint64_t(ifdPos) + 2 + 12ull * i;
+    const std::uint64_t pos64 = std::uint64_t(ifdPos) + kTiffDirectoryCountSize + std::uint64_t(kTiffEntrySize) * i;
     if (pos64 >= streamLength || pos64 > 0xFFFFFFFFull) {
       TechInfoPrintf(" directory runs past end of file\r\n");
       break;
@@ -215,7 +152,7 @@ int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
       continue;
     }
   }
-  const std::uint32_t nextPos = ifdPos + 2 + 12 * entries;
+  const std::uint32_t nextPos = ifdPos + kTiffDirectoryCountSize + kTiffEntrySize * entries;
   std::memset(b, 0, sizeof b);
   if (GtData(src, order, nextPos, 1, TIFFLONG, b)) {
     TechInfoPrintf(" can't read next-IFD-offset\r\n");
@@ -229,9 +166,9 @@ int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
     return err;
   }
   const std::uint32_t compression = FieldFirst(imag->field[kSlotCompression]);
-  if (compression != 1 && compression != 2 && compression != 5 && compression != 32773) {
+  if (!CompressionRead(compression)) {
     TechInfoPrintf(" bad compression type\r\n");
-    return 8;
+    return kTiffErrCompression;
   }
   return OpenBC(src, imag);
 }
@@ -244,7 +181,7 @@ int FindTiffHeader(const TiffSource& src, TiffHeader* header, bool logOrder) {
   std::size_t have = 0, at = 0;
   long long lastRead = 0;
   for (;;) {
-    if (have - at < 2) {
+    if (have - at < kTiffByteOrderMarkSize) {
       // Keep an odd byte left over, then refill.
       std::size_t left = have - at;
       if (left) buffer[0] = buffer[at];
@@ -252,18 +189,18 @@ int FindTiffHeader(const TiffSource& src, TiffHeader* header, bool logOrder) {
       if (got < 0) got = 0;
       have = left + std::size_t(got);
       at = 0;
-      if (have < 2) {
+      if (have < kTiffByteOrderMarkSize) {
         lastRead = static_cast<long long>(have);
         break;
       }
     }
     const std::uint8_t* p = buffer.data() + at;
-    if ((p[0] == 'I' && p[1] == 'I') || (p[0] == 'M' && p[1] == 'M')) {
-      lastRead = 2;
+    if (GetU16LE(p) == INTELTIFF || GetU16LE(p) == MOTOROLATIFF) {
+      lastRead = kTiffByteOrderMarkSize;
       break;
     }
-    at += 2;
-    TiffBaseOffset += 2;
+    at += kTiffByteOrderMarkSize;
+    TiffBaseOffset += kTiffByteOrderMarkSize;
     if (TiffBaseOffset >= 0xFFFFFFF0u) {
       lastRead = 0;
       break;
@@ -337,8 +274,8 @@ MemHandle TiffReadInfo(FileHandle file) {
   const std::uint32_t photometric = FieldFirst(imag->field[kSlotPhotometric]);
   // Only layouts that have a DIB form are read: one sample of 1, 4 or 8 bits that is not
   // RGB, or three 8-bit samples.
-  const bool oneSample = spp == 1 && (bps == 1 || bps == 4 || bps == 8) && photometric != 2;
-  const bool rgb = spp == 3 && bps == 8;
+  const bool oneSample = spp == 1 && (bps == 1 || bps == 4 || bps == 8) && photometric != kPhotometricRgb;
+  const bool rgb = spp == kRgbSamples && bps == 8;
   if (!oneSample && !rgb) {
     TechInfoPrintf("TiffReadInfo: no DIB layout for %u samples of %u bits, photometric %u\r\n",
                    unsigned(spp), unsigned(bps), unsigned(photometric));
@@ -360,23 +297,23 @@ MemHandle TiffReadInfo(FileHandle file) {
     const auto table = DibColourTable(MemLock(made.header));
     const std::uint32_t step = 256 / colours;
     const TField& map = imag->field[kSlotColorMap];
-    if (photometric == 3 && !map.exists) ReportError("Color map not found");
+    if (photometric == kPhotometricPalette && !map.exists) ReportError("Color map not found");
     // Map values are 16 bits; a map whose every value is below 256 was written with 8-bit
     // values and is taken as such (its high bytes would make every colour black).
     int mapShift = 8;
-    if (photometric == 3 && map.exists && ColorMapIsEightBit(map, colours)) {
+    if (photometric == kPhotometricPalette && map.exists && ColorMapIsEightBit(map, colours)) {
       mapShift = 0;
       TechInfoPrintf("TiffReadInfo: ColorMap holds 8-bit values, taken as such\r\n");
     }
     for (std::uint32_t k = 0; k < colours; ++k) {
       std::uint8_t r = 0, g = 0, b = 0;
-      if (photometric == 0) {
+      if (photometric == kPhotometricWhiteIsZero) {
         std::uint32_t v = (colours == 2 && k == 1) ? 255 : k * step;
         r = g = b = static_cast<std::uint8_t>(255 - v);
-      } else if (photometric == 1) {
+      } else if (photometric == kPhotometricBlackIsZero) {
         std::uint32_t v = (colours == 2 && k == 0) ? 0 : step - 1 + k * step;
         r = g = b = static_cast<std::uint8_t>(v);
-      } else if (photometric == 3) {
+      } else if (photometric == kPhotometricPalette) {
         if (map.exists) {
           r = static_cast<std::uint8_t>(FieldValue(map, k) >> mapShift);
           g = static_cast<std::uint8_t>(FieldValue(map, colours + k) >> mapShift);

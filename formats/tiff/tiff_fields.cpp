@@ -17,22 +17,38 @@ Imag* LockImag(MemHandle imag) {
   return std::launder(reinterpret_cast<Imag*>(block.data()));
 }
 
-std::span<const std::uint8_t> FieldBytes(const TField& f) {
-  int size = 1;
-  switch (f.type) {
+namespace {
+
+// Bytes of one value of a type; 0 for a type the reader does not know.
+int TypeSize(std::uint16_t type) {
+  switch (type) {
+    case TIFFBYTE:
+    case TIFFASCII: return 1;
     case TIFFSHORT:
-    case TIFFTYPE6: size = 2; break;
+    case TIFFTYPE6: return 2;
     case TIFFLONG:
-    case TIFFFLOAT: size = 4; break;
-    case TIFFRATIONAL: size = 8; break;
-    default: size = 1; break;
+    case TIFFFLOAT: return 4;
+    case TIFFRATIONAL: return 8;
+    default: return 0;
   }
+}
+
+// The detail line of a failed read; err is shown as a 16-bit number (kTiffErrRead as 65535).
+void LogReadFailure(int err, std::uint32_t pos, std::uint32_t bytes) {
+  TechInfoPrintf(" err=%u pos=%lu BytesToRead=%u\r\n", unsigned(static_cast<std::uint16_t>(err)),
+                 static_cast<unsigned long>(pos), bytes);
+}
+
+}  // namespace
+
+std::span<const std::uint8_t> FieldBytes(const TField& f) {
+  const int size = TypeSize(f.type) ? TypeSize(f.type) : 1;
   std::uint64_t bytes = std::uint64_t(f.count) * std::uint64_t(size);
   if (f.inBlock) {
     auto block = MemLock(f.Thandle);
     return block.subspan(0, std::min<std::uint64_t>(bytes, block.size()));
   }
-  return std::span<const std::uint8_t>(f.value, std::min<std::uint64_t>(bytes, 4));
+  return std::span<const std::uint8_t>(f.value, std::min<std::uint64_t>(bytes, kTiffInlineValueBytes));
 }
 
 std::uint32_t FieldValue(const TField& f, std::uint32_t index) {
@@ -70,35 +86,19 @@ float FieldFloat(const TField& f) {
 }
 
 int GtTiffSizeof(std::uint16_t type, int* size) {
-  switch (type) {
-    case TIFFBYTE:
-    case TIFFASCII:
-      *size = 1;
-      return 0;
-    case TIFFSHORT:
-    case TIFFTYPE6:
-      *size = 2;
-      return 0;
-    case TIFFLONG:
-    case TIFFFLOAT:
-      *size = 4;
-      return 0;
-    case TIFFRATIONAL:
-      *size = 8;
-      return 0;
-    default:
-      TechInfoPrintf("GtTiffSizeof: n=%d\r\n", int(type));
-      *size = 1;
-      return 1;
-  }
+  *size = TypeSize(type);
+  if (*size) return kTiffOk;
+  TechInfoPrintf("GtTiffSizeof: n=%d\r\n", int(type));
+  *size = 1;
+  return kTiffErrGeneric;
 }
 
 // Reads bytes at a position of the TIFF stream. A short read is accepted (the rest of the
 // destination is left as it was); a read that gives nothing fails.
 int VRead(const TiffSource& src, std::uint32_t pos, std::uint32_t bytes, std::uint8_t* dest) {
-  if (src.dlWhere != 1) {
+  if (src.dlWhere != kTiffFromFile) {
     TechInfoPrintf("VRead: bad dlWhere\r\n");
-    return -1;
+    return kTiffErrRead;
   }
   if (src.ahead && pos >= src.ahead->start && bytes > 0 &&
       std::uint64_t(pos) - src.ahead->start < src.ahead->data.size()) {
@@ -110,15 +110,15 @@ int VRead(const TiffSource& src, std::uint32_t pos, std::uint32_t bytes, std::ui
   long long where = static_cast<long long>(pos) + TiffBaseOffset;
   if (FileSeek(src.file, where, 0) != where) {
     TechInfoPrintf("VRead: fseek error\r\n");
-    TechInfoPrintf(" err=%u pos=%lu BytesToRead=%u\r\n", 1u, static_cast<unsigned long>(pos), bytes);
-    return 1;
+    LogReadFailure(kTiffErrGeneric, pos, bytes);
+    return kTiffErrGeneric;
   }
   if (bytes == 0) return 0;
   long long got = FileRead(src.file, dest, bytes);
   if (got <= 0) {
     TechInfoPrintf("VRead: fread error\r\n");
-    TechInfoPrintf(" err=%u pos=%lu BytesToRead=%u\r\n", 0xFFFFu, static_cast<unsigned long>(pos), bytes);
-    return -1;
+    LogReadFailure(kTiffErrRead, pos, bytes);
+    return kTiffErrRead;
   }
   return 0;
 }
@@ -130,14 +130,13 @@ int GtData(const TiffSource& src, std::uint16_t order, std::uint32_t pos, std::u
   int size = 1;
   if (GtTiffSizeof(type, &size) != 0) {
     TechInfoPrintf("GtData: bad dtype\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   std::uint32_t bytes = count * std::uint32_t(size);
   int err = VRead(src, pos, bytes, dest);
   if (err) {
     TechInfoPrintf("GtData: VRead\r\n");
-    TechInfoPrintf(" err=%u pos=%lu BytesToRead=%u\r\n", unsigned(err) & 0xFFFFu,
-                   static_cast<unsigned long>(pos), bytes);
+    LogReadFailure(err, pos, bytes);
     return err;
   }
   if (order == INTELTIFF) {
@@ -153,7 +152,7 @@ int GtData(const TiffSource& src, std::uint16_t order, std::uint32_t pos, std::u
     }
   } else {
     TechInfoPrintf("GtData: bad byte order: %u\r\n", unsigned(order));
-    return 1;
+    return kTiffErrGeneric;
   }
   return 0;
 }
@@ -164,7 +163,7 @@ int GtHugeData(const TiffSource& src, std::uint16_t order, std::uint32_t pos, st
   int size = 1;
   if (GtTiffSizeof(type, &size) != 0) {
     TechInfoPrintf("GtHugeData: bad dtype\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   const std::uint32_t perPiece = 32768u / std::uint32_t(size);
   while (count > 0) {
@@ -185,21 +184,21 @@ int GtTiffHdr(const TiffSource& src, TiffHeader* header) {
   std::uint8_t b[4] = {};
   if (GtData(src, INTELTIFF, 0, 1, TIFFSHORT, b)) {
     TechInfoPrintf("GtTiffHdr: A\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   header->byteOrder = GetU16LE(b);
   std::uint16_t order = header->byteOrder;
   if (order != INTELTIFF && order != MOTOROLATIFF) order = INTELTIFF;
   std::memset(b, 0, sizeof b);
-  if (GtData(src, order, 2, 1, TIFFSHORT, b)) {
+  if (GtData(src, order, kTiffVersionPos, 1, TIFFSHORT, b)) {
     TechInfoPrintf("GtTiffHdr: AA\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   header->version = GetU16LE(b);
   std::memset(b, 0, sizeof b);
-  if (GtData(src, order, 4, 1, TIFFLONG, b)) {
+  if (GtData(src, order, kTiffFirstIfdPos, 1, TIFFLONG, b)) {
     TechInfoPrintf("GtTiffHdr: B\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   header->firstIfd = GetU32LE(b);
   return 0;
@@ -211,25 +210,25 @@ int GtTiffEntry(const TiffSource& src, std::uint16_t order, std::uint32_t pos, T
   std::uint8_t b[8] = {};
   if (GtData(src, order, pos, 2, TIFFSHORT, b)) {
     TechInfoPrintf("GtTiffEntry: A\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   entry->tag = GetU16LE(b);
-  entry->type = GetU16LE(b + 2);
+  entry->type = GetU16LE(b + kTiffEntryTypePos);
   std::memset(b, 0, sizeof b);
-  if (GtData(src, order, pos + 4, 2, TIFFLONG, b)) {
+  if (GtData(src, order, pos + kTiffEntryCountPos, 2, TIFFLONG, b)) {
     TechInfoPrintf("GtTiffEntry: B\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   entry->count = GetU32LE(b);
-  std::memcpy(entry->value, b + 4, 4);
+  std::memcpy(entry->value, b + (kTiffEntryValuePos - kTiffEntryCountPos), kTiffInlineValueBytes);
   if (order == MOTOROLATIFF) {
     int size = 1;
     if (GtTiffSizeof(entry->type, &size) != 0) {
       TechInfoPrintf("GtTiffEntry: GtTiffSizeof\r\n");
-      TiffWarning(20);
-      return 1;
+      TiffWarning(kTiffErrBadType);
+      return kTiffErrGeneric;
     }
-    if (std::uint64_t(entry->count) * std::uint64_t(size) <= 4) {
+    if (std::uint64_t(entry->count) * std::uint64_t(size) <= kTiffInlineValueBytes) {
       std::uint8_t* v = entry->value;
       if (size == 2) {
         // LE long a b c d -> shorts (d c) (b a): exchange the 16-bit halves.
@@ -262,10 +261,10 @@ int FillTField(const TiffSource& src, std::uint16_t order, const TiffRawEntry& e
   int size = 1;
   if (GtTiffSizeof(entry.type, &size) != 0) {
     TechInfoPrintf("FillTField: unknown type\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   std::uint64_t bytes = std::uint64_t(entry.count) * std::uint64_t(size);
-  if (bytes <= 4) {
+  if (bytes <= kTiffInlineValueBytes) {
     field->inBlock = 0;
     std::memcpy(field->value, entry.value, 4);
     return 0;
@@ -280,13 +279,13 @@ int FillTField(const TiffSource& src, std::uint16_t order, const TiffRawEntry& e
     TechInfoPrintf("FillTField: h\r\n");
     TechInfoPrintf(" tag=%u\r\n", unsigned(entry.tag));
     TechInfoPrintf(" BytesToRead=%lu\r\n", static_cast<unsigned long>(bytes));
-    return 2;
+    return kTiffErrNoMemory;
   }
   auto block = MemLock(h);
   if (block.empty()) {
     MemFree(h);
     TechInfoPrintf("FillTField: lp\r\n");
-    return 3;
+    return kTiffErrNoLock;
   }
   int err = GtHugeData(src, order, GetU32LE(entry.value), entry.count, entry.type, block.data());
   if (err) {
@@ -319,32 +318,32 @@ int TypeConvert(TField* field, std::uint16_t wantedType) {
   int srcSize = 1, dstSize = 1;
   if (GtTiffSizeof(field->type, &srcSize) != 0) {
     TechInfoPrintf("TypeConvert: bad dtype src\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   if (GtTiffSizeof(wantedType, &dstSize) != 0) {
     TechInfoPrintf("TypeConvert: bad dtype dst\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   const std::uint32_t count = field->count;
   const std::uint64_t srcBytes = std::uint64_t(count) * std::uint64_t(srcSize);
-  if (srcBytes <= 4 && field->inBlock) {
+  if (srcBytes <= kTiffInlineValueBytes && field->inBlock) {
     TechInfoPrintf("TypeConvert: size error A\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
-  if (srcBytes > 4 && !field->inBlock) {
+  if (srcBytes > kTiffInlineValueBytes && !field->inBlock) {
     TechInfoPrintf("TypeConvert: size error B\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   const std::uint8_t* src = field->value;
   if (field->inBlock) {
     if (!field->Thandle) {
       TechInfoPrintf("TypeConvert: null handle\r\n");
-      return 1;
+      return kTiffErrGeneric;
     }
     auto block = MemLock(field->Thandle);
     if (block.size() < srcBytes) {
       TechInfoPrintf("TypeConvert: Thandle\r\n");
-      return 3;
+      return kTiffErrNoLock;
     }
     src = block.data();
   }
@@ -355,18 +354,18 @@ int TypeConvert(TField* field, std::uint16_t wantedType) {
                          (from == TIFFRATIONAL && (to == TIFFFLOAT || to == TIFFSHORT));
   if (!supported) {
     TechInfoPrintf("TypeConvert: type problem. fromtype=%d totype=%d\r\n", int(from), int(to));
-    return 1;
+    return kTiffErrGeneric;
   }
   const std::uint64_t dstBytes = std::uint64_t(count) * std::uint64_t(dstSize);
   std::uint8_t inlineBuf[4] = {};
   MemHandle hDst = 0;
   std::uint8_t* dst = inlineBuf;
-  if (dstBytes > 4) {
+  if (dstBytes > kTiffInlineValueBytes) {
     hDst = dstBytes <= 0xFFFFFFFFull ? MemAlloc(dstBytes) : 0;
     if (!hDst) {
       TechInfoPrintf("GetItLockIt: MMAlloc fail\r\n");
       TechInfoPrintf("TypeConvert: hDst\r\n");
-      return 2;
+      return kTiffErrNoMemory;
     }
     dst = MemLock(hDst).data();
   }
@@ -383,8 +382,8 @@ int TypeConvert(TField* field, std::uint16_t wantedType) {
     if (to == TIFFSHORT) {
       if (from == TIFFRATIONAL) {
         v = static_cast<std::uint16_t>(RoundHalfAway(RationalValue(rational)));
-      } else if (v > 65535) {
-        v = 65535;
+      } else if (v > kTiffShortMax) {
+        v = kTiffShortMax;
       }
       PutU16LE(dst + std::size_t(i) * 2, static_cast<std::uint16_t>(v));
     } else if (to == TIFFLONG) {
@@ -404,49 +403,69 @@ int TypeConvert(TField* field, std::uint16_t wantedType) {
   return 0;
 }
 
-void TiffWarning(unsigned n) {
-  static const char* const kText[] = {
-      "null bug",
-      "impossible bug",
-      "cannot allocate enough memory",
-      "cannot lock memory",
-      "no ImageWidth",
-      "no ImageLength",
-      "no StripOffsets",
-      "unsupported value for SamplesPerPixel",
-      "unsupported compression type",
-      "unsupported photometricInterpretation",
-      "unsupported Predictor",
-      "unsupported PlanarConfiguration",
-      "unsupported BitsPerSample",
-      "wrong number of StripOffsets",
-      "unknown format",
-      "unsupported FillOrder",
-      "bad ImageWidth",
-      "bad ImageLength",
-      "use of this predictor with this bit depth is not supported",
-      "this compression type is not recommended",
-      "bad TIFF type (not BYTE or ASCII or SHORT or LONG or RATIONAL)",
-      "wrong number of BitsPerSample values",
-      "strip size is larger than the recomm. max strip size of 10K bytes b4 compression",
-      "wrong number of StripByteCounts",
-      "no StripByteCounts",
-      "bad next-ifd-pointer",
-      "PackBits compression but BitsPerSample is not 1",
-      "no PhotometricInterpretation",
-      "no-longer-recommended bit depth",
-      "bad RowsPerStrip",
-      "no compression: file is unnecessarily large",
-      "PhotometricInterpretation and SamplesPerPixel conflict",
-      "no NewSubfileType",
-      "Packbits Overflow",
-      "Bad Code",
-      "Overflow",
-      "Color Map needed",
-  };
-  if (n < sizeof kText / sizeof kText[0]) {
-    TechInfoPrintf("warning #%u: %s\r\n", n, kText[n]);
+namespace {
+
+struct WarningText {
+  TiffCode code;
+  const char* text;
+};
+
+// Row n holds the text of warning n.
+constexpr WarningText kWarningText[] = {
+    {kTiffOk, "null bug"},
+    {kTiffErrGeneric, "impossible bug"},
+    {kTiffErrNoMemory, "cannot allocate enough memory"},
+    {kTiffErrNoLock, "cannot lock memory"},
+    {kTiffErrNoWidth, "no ImageWidth"},
+    {kTiffErrNoLength, "no ImageLength"},
+    {kTiffErrNoStripOffsets, "no StripOffsets"},
+    {kTiffErrSamplesPerPixel, "unsupported value for SamplesPerPixel"},
+    {kTiffErrCompression, "unsupported compression type"},
+    {kTiffErrPhotometric, "unsupported photometricInterpretation"},
+    {kTiffErrPredictor, "unsupported Predictor"},
+    {kTiffErrPlanarConfiguration, "unsupported PlanarConfiguration"},
+    {kTiffErrBitsPerSample, "unsupported BitsPerSample"},
+    {kTiffErrStripOffsetCount, "wrong number of StripOffsets"},
+    {kTiffErrUnknownFormat, "unknown format"},
+    {kTiffErrFillOrder, "unsupported FillOrder"},
+    {kTiffErrBadWidth, "bad ImageWidth"},
+    {kTiffErrBadLength, "bad ImageLength"},
+    {kTiffErrPredictorDepth, "use of this predictor with this bit depth is not supported"},
+    {kTiffErrCompressionNotRecommended, "this compression type is not recommended"},
+    {kTiffErrBadType, "bad TIFF type (not BYTE or ASCII or SHORT or LONG or RATIONAL)"},
+    {kTiffErrBitsPerSampleCount, "wrong number of BitsPerSample values"},
+    {kTiffErrLargeStrip, "strip size is larger than the recomm. max strip size of 10K bytes b4 compression"},
+    {kTiffErrStripByteCountCount, "wrong number of StripByteCounts"},
+    {kTiffErrNoStripByteCounts, "no StripByteCounts"},
+    {kTiffErrNextIfd, "bad next-ifd-pointer"},
+    {kTiffErrPackBitsDepth, "PackBits compression but BitsPerSample is not 1"},
+    {kTiffErrNoPhotometric, "no PhotometricInterpretation"},
+    {kTiffErrOldDepth, "no-longer-recommended bit depth"},
+    {kTiffErrRowsPerStrip, "bad RowsPerStrip"},
+    {kTiffErrUncompressed, "no compression: file is unnecessarily large"},
+    {kTiffErrPhotometricSamples, "PhotometricInterpretation and SamplesPerPixel conflict"},
+    {kTiffErrNoNewSubfileType, "no NewSubfileType"},
+    {kTiffErrPackBitsOverflow, "Packbits Overflow"},
+    {kTiffErrBadCode, "Bad Code"},
+    {kTiffErrRunOverflow, "Overflow"},
+    {kTiffErrNoColorMap, "Color Map needed"},
+};
+
+consteval bool RowsInCodeOrder() {
+  for (std::size_t i = 0; i < std::size(kWarningText); ++i) {
+    if (kWarningText[i].code != static_cast<int>(i)) return false;
+  }
+  return true;
+}
+static_assert(RowsInCodeOrder());
+
+}  // namespace
+
+void TiffWarning(TiffCode n) {
+  const unsigned number = static_cast<unsigned>(n);
+  if (number < std::size(kWarningText)) {
+    TechInfoPrintf("warning #%u: %s\r\n", number, kWarningText[number].text);
   } else {
-    TechInfoPrintf("warning #%u\r\n", n);
+    TechInfoPrintf("warning #%u\r\n", number);
   }
 }

@@ -1,42 +1,63 @@
 // The TIFF reader's working record and its routines, shared by the files of formats/tiff/
-// and by their tests.
-//
-// On disk (all positions relative to the byte-order mark, numbers in the file's order):
-//   0  2 bytes  "II" (least significant byte first) or "MM" (most significant first)
-//   2  u16      version (kept, not checked)
-//   4  u32      position of the first directory
-// Directory: u16 entry count N, N entries of 12 bytes, u32 position of the next directory.
-// Entry: u16 tag, u16 type, u32 count, 4 bytes holding the values themselves when
-// count x type size is 4 or less (left-justified), else the position of the values.
-//
-// Error codes: 0 success; 1 generic; 2 / 3 a block could not be allocated / locked; 4..36
-// the warning numbers (TiffWarning); 8 unsupported compression; 24 missing field; 1001
-// allocation failed; 1002 lock failed; 2001 / 2002 LZW data errors; -1 / 1 from VRead.
+// and by their tests. The file layout and its numbers are in tiff_format.h.
 #pragma once
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <vector>
 
+#include "formats/tiff/tiff_format.h"
 #include "platform/core/file_io.h"
 #include "platform/core/handles.h"
 
-// Field types and their sizes in bytes (GtTiffSizeof).
-constexpr std::uint16_t TIFFBYTE = 1;
-constexpr std::uint16_t TIFFASCII = 2;
-constexpr std::uint16_t TIFFSHORT = 3;
-constexpr std::uint16_t TIFFLONG = 4;
-constexpr std::uint16_t TIFFRATIONAL = 5;
-constexpr std::uint16_t TIFFTYPE6 = 6;         // read as 2-byte values
-constexpr std::uint16_t TIFFFLOAT = 32768;     // the reader's own 4-byte float
-constexpr std::uint16_t INTELTIFF = 0x4949;    // "II"
-constexpr std::uint16_t MOTOROLATIFF = 0x4D4D; // "MM"
-
-// Codes beyond the warning numbers.
-constexpr int kTiffErrAlloc = 1001;
-constexpr int kTiffErrLock = 1002;
-constexpr int kTiffErrLzwData = 2001;
-constexpr int kTiffErrLzwNoClear = 2002;
+// What the reader's routines return: 0 success, a number of the warning texts (TiffWarning;
+// the same number names the fault whether it is logged as a warning or returned), or one of
+// the codes beyond them.
+enum TiffCode : int {
+  kTiffErrRead = -1,  // VRead: the file gave no bytes
+  kTiffOk = 0,
+  kTiffErrGeneric = 1,
+  kTiffErrNoMemory = 2,
+  kTiffErrNoLock = 3,
+  kTiffErrNoWidth = 4,
+  kTiffErrNoLength = 5,
+  kTiffErrNoStripOffsets = 6,
+  kTiffErrSamplesPerPixel = 7,
+  kTiffErrCompression = 8,
+  kTiffErrPhotometric = 9,
+  kTiffErrPredictor = 10,
+  kTiffErrPlanarConfiguration = 11,
+  kTiffErrBitsPerSample = 12,
+  kTiffErrStripOffsetCount = 13,
+  kTiffErrUnknownFormat = 14,
+  kTiffErrFillOrder = 15,
+  kTiffErrBadWidth = 16,
+  kTiffErrBadLength = 17,
+  kTiffErrPredictorDepth = 18,
+  kTiffErrCompressionNotRecommended = 19,
+  kTiffErrBadType = 20,
+  kTiffErrBitsPerSampleCount = 21,
+  kTiffErrLargeStrip = 22,
+  kTiffErrStripByteCountCount = 23,
+  kTiffErrNoStripByteCounts = 24,
+  kTiffErrNextIfd = 25,
+  kTiffErrPackBitsDepth = 26,
+  kTiffErrNoPhotometric = 27,
+  kTiffErrOldDepth = 28,
+  kTiffErrRowsPerStrip = 29,
+  kTiffErrUncompressed = 30,
+  kTiffErrPhotometricSamples = 31,
+  kTiffErrNoNewSubfileType = 32,
+  kTiffErrPackBitsOverflow = 33,
+  kTiffErrBadCode = 34,
+  kTiffErrRunOverflow = 35,
+  kTiffErrNoColorMap = 36,
+  kTiffErrTiled = 37,  // the header pass's error for a tiled image: tiles are not a strip layout
+  kTiffErrAlloc = 1001,
+  kTiffErrLock = 1002,
+  kTiffErrLzwData = 2001,
+  kTiffErrLzwNoClear = 2002,
+};
 
 // Bytes of the stream read ahead in one piece (the directory), so that its many small
 // reads need no file access: data holds what the file gave from position start on.
@@ -45,10 +66,12 @@ struct TiffReadAhead {
   std::vector<std::uint8_t> data;
 };
 
-// Where every read goes through. dlWhere 1 = a file, the only kind. A read that lies inside
-// the read-ahead (when there is one) is served from it, with the same result as the file.
+// Where every read goes through. dlWhere kTiffFromFile = a file, the only kind. A read that
+// lies inside the read-ahead (when there is one) is served from it, with the same result as
+// the file.
+constexpr std::uint16_t kTiffFromFile = 1;
 struct TiffSource {
-  std::uint16_t dlWhere = 1;
+  std::uint16_t dlWhere = kTiffFromFile;
   FileHandle file = kNoFile;
   const TiffReadAhead* ahead = nullptr;
 };
@@ -70,7 +93,8 @@ struct TField {
   std::uint32_t position;  // file position of the directory entry
 };
 
-// Slots of the record, in order, and the type each slot's values are stored as.
+// Slots of the record's field array. Which tag fills which slot, as what type, with what
+// default, is the tag table (tiff_tags.cpp); kSlotSpare and kSlotFileLength have no tag.
 enum TiffSlot : int {
   kSlotNewSubfileType = 0,
   kSlotImageWidth,
@@ -125,16 +149,33 @@ struct Imag {
   std::uint16_t tiled;      // a TileWidth, TileLength, TileOffsets or TileByteCounts entry was seen
 };
 
-// Tags read outside the slot table.
-constexpr std::uint16_t kTagFillOrder = 266;
-constexpr std::uint16_t kTagTileWidth = 322;
-constexpr std::uint16_t kTagTileLength = 323;
-constexpr std::uint16_t kTagTileOffsets = 324;
-constexpr std::uint16_t kTagTileByteCounts = 325;
-constexpr std::uint16_t kFillOrderReversed = 2;
-constexpr std::uint16_t kBigTiffVersion = 43;
-// The header pass's error for a tiled image: tiles are not a strip layout.
-constexpr int kTiffErrTiled = 37;
+// One row per tag the record keeps: the slot it fills, the type its values are converted
+// to, the value the slot holds when the file has no such entry, and the name the header
+// pass logs it under.
+enum class TiffTagLog : std::uint8_t { kQuiet, kLogged };
+struct TiffTagRow {
+  TiffTag tag;
+  TiffSlot slot;
+  std::uint16_t type;
+  bool hasDefault;
+  std::uint32_t byDefault;
+  const char* name;
+  TiffTagLog log;
+  // Logged rows: the name of the value, logged after it (nullptr: the value alone).
+  const char* (*meaning)(std::uint32_t value) = nullptr;
+};
+// The row of a tag, or nullptr when the record does not keep it.
+const TiffTagRow* FindTiffTag(std::uint16_t tag);
+// Puts every slot that has a default into its default type and value; the slot does not
+// exist until an entry fills it.
+void SetTiffDefaults(Imag* imag);
+// The header pass's log line of a field just stored, when its row is logged.
+void LogTiffField(const TiffTagRow& row, std::uint32_t first);
+
+// True for the compressions the reader decodes.
+constexpr bool CompressionRead(std::uint32_t c) {
+  return c == kCompressionNone || c == kCompressionCcittMh || c == kCompressionLzw || c == kCompressionPackBits;
+}
 
 // Reverses the bit order of every byte (FillOrder 2 data read as FillOrder 1).
 void ReverseBitOrder(std::span<std::uint8_t> bytes);
@@ -177,7 +218,7 @@ void FreeTField(TField* field);
 int CheckTiff(Imag* imag);
 std::uint32_t TiffRestrip(Imag* imag, std::uint64_t stripSize);
 int GtMaxTLong(Imag* imag, int slot, std::uint32_t* out);
-void TiffWarning(unsigned n);
+void TiffWarning(TiffCode n);
 int GtIfdInfo(const TiffSource& src, std::uint32_t ifdPos, std::uint16_t order,
               std::uint16_t version, Imag* imag);
 // Scans for "II"/"MM" at even positions from the file's current position and reads the

@@ -20,6 +20,8 @@ constexpr std::uint16_t kClear = 256;
 constexpr std::uint16_t kEoi = 257;
 constexpr std::uint16_t kFirstFree = 258;
 constexpr std::uint32_t kTableEntries = 4096;
+constexpr int kMinWidth = 9;
+constexpr int kMaxWidth = 12;
 
 // One string. Every string made after a Clear is a stretch of the strip's own output: the
 // string of the code before it followed by one more byte, which is exactly what was written
@@ -43,7 +45,7 @@ LzwEntry* TableOf(MemHandle table) {
 // one more for the EOI appended when the data ends without one.
 std::size_t CodeCapacity(std::uint64_t compressedBytes) {
   std::uint64_t bits = ((compressedBytes + 1) / 2) * 16;
-  return static_cast<std::size_t>(bits / 9 + 2);
+  return static_cast<std::size_t>(bits / kMinWidth + 2);
 }
 
 struct DePrivate {
@@ -119,9 +121,9 @@ std::size_t LzwExpandCodes(std::span<const std::uint8_t> data, std::uint16_t* co
   const std::uint64_t totalBits = std::uint64_t((data.size() + 1) / 2) * 16;
   auto byteAt = [&](std::uint64_t i) -> std::uint32_t { return i < data.size() ? data[i] : 0; };
   std::uint64_t bitPos = 0;
-  int width = 9;
+  int width = kMinWidth;
   std::uint32_t next = kFirstFree;
-  std::uint32_t limit = 512;
+  std::uint32_t limit = 1u << kMinWidth;
   std::size_t n = 0;
   while (n + 1 < capacity) {
     if (bitPos + std::uint64_t(width) > totalBits) break;  // data ends without EOI
@@ -138,14 +140,14 @@ std::size_t LzwExpandCodes(std::span<const std::uint8_t> data, std::uint16_t* co
     codes[n++] = code;
     if (code == kEoi) return n;
     if (code == kClear) {
-      width = 9;
+      width = kMinWidth;
       next = kFirstFree;
-      limit = 512;
+      limit = 1u << kMinWidth;
       continue;
     }
     // At 12 bits the width stays: a stream that fills the table without a Clear goes on
     // with 12-bit codes (the decoder then makes no new strings), as writers in the wild do.
-    if (++next >= limit && width < 12) {
+    if (++next >= limit && width < kMaxWidth) {
       ++width;
       limit <<= 1;
     }

@@ -18,7 +18,12 @@ namespace {
 // codes for 64-1728 in steps of 64, 91-103 the extended make-up codes for 1792-2560 shared
 // by both colours. Each code is its bit pattern as a right-aligned number (codes longer
 // than 8 bits start with enough zeros to fit) and its length in bits.
-constexpr std::uint8_t kWhiteCode[104] = {
+constexpr int kCodes = 104;            // codes of each colour
+constexpr int kTerminatingCodes = 64;  // runs 0-63; the make-up codes follow
+constexpr std::uint32_t kMakeUpStep = 64;
+constexpr int kLutBits = 13;           // the longest code
+
+constexpr std::uint8_t kWhiteCode[kCodes] = {
     0x35, 0x07, 0x07, 0x08, 0x0B, 0x0C, 0x0E, 0x0F, 0x13, 0x14, 0x07, 0x08, 0x08, 0x03, 0x34, 0x35,
     0x2A, 0x2B, 0x27, 0x0C, 0x08, 0x17, 0x03, 0x04, 0x28, 0x2B, 0x13, 0x24, 0x18, 0x02, 0x03, 0x1A,
     0x1B, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x28, 0x29, 0x2A, 0x2B, 0x2C, 0x2D, 0x04, 0x05, 0x0A,
@@ -26,12 +31,12 @@ constexpr std::uint8_t kWhiteCode[104] = {
     0x1B, 0x12, 0x17, 0x37, 0x36, 0x37, 0x64, 0x65, 0x68, 0x67, 0xCC, 0xCD, 0xD2, 0xD3, 0xD4, 0xD5,
     0xD6, 0xD7, 0xD8, 0xD9, 0xDA, 0xDB, 0x98, 0x99, 0x9A, 0x18, 0x9B, 0x08, 0x0C, 0x0D, 0x12, 0x13,
     0x14, 0x15, 0x16, 0x17, 0x1C, 0x1D, 0x1E, 0x1F};
-constexpr std::uint8_t kWhiteCodeLength[104] = {
+constexpr std::uint8_t kWhiteCodeLength[kCodes] = {
     8, 6, 4, 4, 4, 4, 4, 4, 5, 5, 5, 5, 6, 6, 6, 6, 6, 6, 7, 7, 7, 7, 7, 7, 7, 7,
     7, 7, 7, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8,
     8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 8, 5, 5, 6, 7, 8, 8, 8, 8, 8, 8, 9, 9, 9, 9,
     9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 6, 9, 11, 11, 11, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12};
-constexpr std::uint8_t kBlackCode[104] = {
+constexpr std::uint8_t kBlackCode[kCodes] = {
     0x37, 0x02, 0x03, 0x02, 0x03, 0x03, 0x02, 0x03, 0x05, 0x04, 0x04, 0x05, 0x07, 0x04, 0x07, 0x18,
     0x17, 0x18, 0x08, 0x67, 0x68, 0x6C, 0x37, 0x28, 0x17, 0x18, 0xCA, 0xCB, 0xCC, 0xCD, 0x68, 0x69,
     0x6A, 0x6B, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0x6C, 0x6D, 0xDA, 0xDB, 0x54, 0x55, 0x56, 0x57,
@@ -39,23 +44,23 @@ constexpr std::uint8_t kBlackCode[104] = {
     0x0F, 0xC8, 0xC9, 0x5B, 0x33, 0x34, 0x35, 0x6C, 0x6D, 0x4A, 0x4B, 0x4C, 0x4D, 0x72, 0x73, 0x74,
     0x75, 0x76, 0x77, 0x52, 0x53, 0x54, 0x55, 0x5A, 0x5B, 0x64, 0x65, 0x08, 0x0C, 0x0D, 0x12, 0x13,
     0x14, 0x15, 0x16, 0x17, 0x1C, 0x1D, 0x1E, 0x1F};
-constexpr std::uint8_t kBlackCodeLength[104] = {
+constexpr std::uint8_t kBlackCodeLength[kCodes] = {
     10, 3, 2, 2, 3, 4, 4, 5, 6, 6, 7, 7, 7, 8, 8, 9, 10, 10, 10, 11, 11, 11, 11, 11, 11, 11,
     12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12,
     12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12, 10, 12, 12, 12, 12, 12, 12, 13, 13, 13, 13, 13, 13, 13,
     13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 13, 11, 11, 11, 12, 12, 12, 12, 12, 12, 12, 12, 12, 12};
 
-constexpr std::uint32_t kLutSize = 8192;
+constexpr std::uint32_t kLutSize = 1u << kLutBits;
 constexpr std::uint8_t kNoCode = 255;
 
 bool FillLut(MemHandle lut, const std::uint8_t* code, const std::uint8_t* length) {
   auto t = MemLock(lut);
   if (t.size() < kLutSize) return false;
   std::memset(t.data(), kNoCode, kLutSize);
-  for (int i = 0; i < 104; ++i) {
+  for (int i = 0; i < kCodes; ++i) {
     const int L = length[i];
-    if (L < 1 || L > 13) return false;
-    const std::uint32_t span = 1u << (13 - L);
+    if (L < 1 || L > kLutBits) return false;
+    const std::uint32_t span = 1u << (kLutBits - L);
     std::memset(t.data() + std::uint32_t(code[i]) * span, i, span);
   }
   return true;
@@ -80,8 +85,8 @@ void SetBlackRun(std::uint8_t* row, std::uint32_t from, std::uint32_t count) {
 struct MhInput {
   const std::uint8_t* data;
   std::uint32_t size;
-  // The next 13 bits from a bit position; bits past the end of the data read as 0.
-  std::uint32_t Peek13(std::uint64_t bitPos) const {
+  // The next kLutBits bits from a bit position; bits past the end of the data read as 0.
+  std::uint32_t PeekCode(std::uint64_t bitPos) const {
     const std::uint64_t byte = bitPos >> 3;
     std::uint32_t w;
     if (byte + 3 <= size) {
@@ -90,7 +95,7 @@ struct MhInput {
       w = 0;
       for (int k = 0; k < 3; ++k) w = (w << 8) | (byte + k < size ? data[byte + k] : 0u);
     }
-    return (w >> (11 - (bitPos & 7))) & 0x1FFF;
+    return (w >> (24 - kLutBits - (bitPos & 7))) & (kLutSize - 1);
   }
 };
 
@@ -107,19 +112,19 @@ int MhDecomp(const MhInput& in, std::uint64_t* bytePos, const std::uint8_t* whit
                    static_cast<long>(*bytePos));
   };
   while (total < width) {
-    const std::uint32_t window = in.Peek13(bitPos);
+    const std::uint32_t window = in.PeekCode(bitPos);
     const std::uint8_t index = (black ? blackLut : whiteLut)[window];
     if (index == kNoCode) {
       TechInfoPrintf("MhDecomp: decoding error\r\n");
       stripLine();
       TechInfoPrintf(" lutindex=%x\r\n", unsigned(window));
       TechInfoPrintf(" strindex=%u\r\n", unsigned(index));
-      return 34;
+      return kTiffErrBadCode;
     }
     bitPos += (black ? kBlackCodeLength : kWhiteCodeLength)[index];
-    if (index >= 64) {
+    if (index >= kTerminatingCodes) {
       // Make-up code; a long chain of them only needs to exceed the row to fail below.
-      run = std::min<std::uint32_t>(run + (index - 63u) * 64u, 0x10000000u);
+      run = std::min<std::uint32_t>(run + (index - kTerminatingCodes + 1u) * kMakeUpStep, 0x10000000u);
       continue;
     }
     run += index;
@@ -127,7 +132,7 @@ int MhDecomp(const MhInput& in, std::uint64_t* bytePos, const std::uint8_t* whit
       TechInfoPrintf("MhDecomp: bad # of bits\r\n");
       stripLine();
       TechInfoPrintf(" runcount=%d\r\n", int(run));
-      return 35;
+      return kTiffErrRunOverflow;
     }
     if (black) SetBlackRun(row, total, run);
     total += run;
@@ -150,7 +155,7 @@ int OpenTiff2(Imag* imag) {
   }
   if (!FillLut(imag->hWCodeLut, kWhiteCode, kWhiteCodeLength)) {
     TechInfoPrintf("OpenTiff2: can't build white lut\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   imag->hBCodeLut = MemAlloc(kLutSize);
   if (!imag->hBCodeLut) {
@@ -159,7 +164,7 @@ int OpenTiff2(Imag* imag) {
   }
   if (!FillLut(imag->hBCodeLut, kBlackCode, kBlackCodeLength)) {
     TechInfoPrintf("OpenTiff2: can't build black lut\r\n");
-    return 1;
+    return kTiffErrGeneric;
   }
   return 0;
 }

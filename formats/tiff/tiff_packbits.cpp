@@ -8,6 +8,12 @@
 #include "platform/core/memory.h"
 #include "shell/messages.h"
 
+namespace {
+
+constexpr int kRefusedControl = -128;  // the control byte PackBits gives no meaning
+
+}  // namespace
+
 // Decodes one row of rowBytes bytes, advancing *src. A literal run past the row end, or a
 // row whose data ends early, ends the row with what was written (*written tells how much).
 int UnpackBits(const std::uint8_t** src, const std::uint8_t* srcEnd, std::uint8_t* dest,
@@ -29,20 +35,20 @@ int UnpackBits(const std::uint8_t** src, const std::uint8_t* srcEnd, std::uint8_
       p += avail;
       w += avail;
       if (avail < n) break;
-    } else if (c != -128) {
+    } else if (c != kRefusedControl) {
       const std::uint32_t n = std::uint32_t(1 - c);
       if (p >= srcEnd) break;
       if (w + n > rowBytes) {
         TechInfoPrintf("UnpackBits: overflow\r\n");
-        result = 33;
+        result = kTiffErrPackBitsOverflow;
         break;
       }
       std::memset(dest + w, *p++, n);
       w += n;
     } else {
       TechInfoPrintf("UnpackBits: bad replicate count\r\n");
-      TechInfoPrintf(" cc = %x  count=%d\r\n", 0x80u, 129);
-      result = 1;
+      TechInfoPrintf(" cc = %x  count=%d\r\n", unsigned(static_cast<std::uint8_t>(c)), 1 - c);
+      result = kTiffErrGeneric;
       break;
     }
   }
@@ -76,7 +82,7 @@ int PbDeStrip(MemHandle cmStrip, std::uint32_t compressedBytes, MemHandle unStri
     if (written != rowBytes) {
       TechInfoPrintf("PbDeStrip: UnpackBits error\r\n");
       TechInfoPrintf(" need %u, got %u\r\n", unsigned(rowBytes), unsigned(written));
-      return 33;
+      return kTiffErrPackBitsOverflow;
     }
   }
   return 0;

@@ -112,7 +112,7 @@ MemHandle TiffReadDib(const std::string& fileName) {
   if (block.size() < total) return 0;
   std::uint8_t* bits = block.data() + bi.biSize + colourBytes;
 
-  const bool rgb = spp == 3;
+  const bool rgb = spp == kRgbSamples;
   std::vector<std::uint8_t> sample;
   if (rgb) {
     try {

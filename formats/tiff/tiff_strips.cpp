@@ -59,7 +59,7 @@ int OpenBC(const TiffSource& src, Imag* imag) {
     return kTiffErrAlloc;
   }
   imag->currentStrip = -1;
-  if (FieldFirst(imag->field[kSlotPredictor]) == 2) {
+  if (FieldFirst(imag->field[kSlotPredictor]) == kPredictorHorizontal) {
     const std::uint64_t width = FieldFirst(imag->field[kSlotImageWidth]);
     const std::uint64_t spp = FieldFirst(imag->field[kSlotSamplesPerPixel]);
     imag->hUnRow = MemAlloc(width * spp + kRowSpare);
@@ -76,13 +76,13 @@ int OpenBC(const TiffSource& src, Imag* imag) {
     }
   }
   const std::uint32_t compression = FieldFirst(imag->field[kSlotCompression]);
-  if (compression == 5) {
+  if (compression == kCompressionLzw) {
     err = LzwDeOpen(imag, maxCount);
     if (err) {
       FreeStripState(imag);
       return err;
     }
-  } else if (compression == 2) {
+  } else if (compression == kCompressionCcittMh) {
     err = OpenTiff2(imag);
     if (err) {
       TechInfoPrintf("OpenBC: OpenTiff2\r\n");
@@ -114,7 +114,7 @@ int UnDeStrip(MemHandle cmStrip, std::uint32_t byteCount, MemHandle unStrip) {
 
 int UnHorDiff(int bitsPerSample, int samplesPerPixel, std::uint32_t width,
               const std::uint8_t* source, std::uint8_t* workRow, std::uint8_t* outRow) {
-  if (bitsPerSample != 8) return 18;
+  if (bitsPerSample != 8) return kTiffErrPredictorDepth;
   const std::size_t n = std::size_t(width) * std::size_t(samplesPerPixel);
   std::memcpy(workRow, source, n);
   const std::size_t step = std::size_t(samplesPerPixel);
@@ -140,7 +140,7 @@ int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t 
   const std::uint32_t R = imag->rowBytes;
   if (rps == 0 || row >= length || std::uint64_t(firstByte) + byteCount > R) {
     TechInfoPrintf("RdBcRow: row %u out of range\r\n", unsigned(row));
-    return 1;
+    return kTiffErrGeneric;
   }
   const std::uint32_t strip = row / rps;
   if (std::int64_t(strip) != imag->currentStrip) {
@@ -148,11 +148,11 @@ int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t 
     const TField& counts = imag->field[kSlotStripByteCounts];
     if (!offsets.exists) {
       TechInfoPrintf("RdBcRow: no offsets\r\n");
-      return 1;
+      return kTiffErrGeneric;
     }
     if (!counts.exists) {
       TechInfoPrintf("RdBCRow: no byte counts\r\n");
-      return 24;
+      return kTiffErrNoStripByteCounts;
     }
     if (strip >= offsets.count || strip >= counts.count) {
       TechInfoPrintf("RdBcRow: can't lock offsets\r\n");
@@ -178,25 +178,25 @@ int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t 
     const std::uint32_t rows = strip + 1 == imag->stripCount ? length - rps * (imag->stripCount - 1) : rps;
     const std::uint32_t compression = FieldFirst(imag->field[kSlotCompression]);
     switch (compression) {
-      case 1:
+      case kCompressionNone:
         err = UnDeStrip(imag->hCmStrip, count, imag->hUnStrip);
         if (err) TechInfoPrintf("RdBcRow: UnDeStrip. err=%u\r\n", unsigned(err));
         break;
-      case 5:
+      case kCompressionLzw:
         err = ImLzwDeStrip(imag, count, rows * R, imag->hUnStrip);
         if (err) TechInfoPrintf("RdBcRow: ImLzwDeStrip. err=%u\r\n", unsigned(err));
         break;
-      case 2:
+      case kCompressionCcittMh:
         err = Tiff2DeStrip(imag, count, rows, strip);
         if (err) TechInfoPrintf("RdBcRow: Tiff2DeStrip. err=%u\r\n", unsigned(err));
         break;
-      case 32773:
+      case kCompressionPackBits:
         err = PbDeStrip(imag->hCmStrip, count, imag->hUnStrip, R, rows);
         if (err) TechInfoPrintf("RdBcRow: PbDeStrip. err=%u\r\n", unsigned(err));
         break;
       default:
         TechInfoPrintf("RdBcRow: bad compression\r\n");
-        return 1;
+        return kTiffErrGeneric;
     }
     imag->currentStrip = static_cast<std::int32_t>(strip);
     if (err) return err;
@@ -208,7 +208,7 @@ int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t 
     return kTiffErrLock;
   }
   const std::uint8_t* rowStart = un.data() + start;
-  if (FieldFirst(imag->field[kSlotPredictor]) == 2) {
+  if (FieldFirst(imag->field[kSlotPredictor]) == kPredictorHorizontal) {
     auto work = MemLock(imag->hUnRow);
     auto out = MemLock(imag->hBuf1);
     const std::uint32_t width = FieldFirst(imag->field[kSlotImageWidth]);

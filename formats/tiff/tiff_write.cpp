@@ -18,6 +18,7 @@
 #include <cstring>
 #include <vector>
 
+#include "formats/tiff/tiff_format.h"
 #include "formats/tiff/tiff_reader.h"
 #include "imaging/packed_dib.h"
 #include "platform/core/byte_order.h"
@@ -27,14 +28,20 @@
 
 namespace {
 
-constexpr std::uint32_t kBitsPerSamplePos = 134;
-constexpr std::uint32_t kPixelsPos = 140;
+constexpr std::uint16_t kEntries = 10;
+constexpr std::uint32_t kDirectoryPos = kTiffHeaderSize;
+constexpr std::uint32_t kFirstEntryPos = kDirectoryPos + kTiffDirectoryCountSize;
+constexpr std::uint32_t kNextIfdPos = kFirstEntryPos + kEntries * kTiffEntrySize;
+constexpr std::uint32_t kNoNextIfd = 0;
+constexpr std::uint32_t kBitsPerSamplePos = kNextIfdPos + kTiffNextIfdSize;
+constexpr std::uint16_t kBitsPerRgbSample = 8;
+constexpr std::uint32_t kPixelsPos = kBitsPerSamplePos + kRgbSamples * sizeof kBitsPerRgbSample;
 
 void PutEntry(std::uint8_t* p, std::uint16_t tag, std::uint16_t type, std::uint32_t count, std::uint32_t value) {
   PutU16LE(p, tag);
-  PutU16LE(p + 2, type);
-  PutU32LE(p + 4, count);
-  PutU32LE(p + 8, value);
+  PutU16LE(p + kTiffEntryTypePos, type);
+  PutU32LE(p + kTiffEntryCountPos, count);
+  PutU32LE(p + kTiffEntryValuePos, value);
 }
 
 }  // namespace
@@ -50,13 +57,14 @@ int TiffWrite(const std::string& fileName, MemHandle dib) {
   const std::uint32_t bitsOffset = DibBitsOffset(block);
   // Uncompressed 1, 4, 8 or 24 bits; the sizes must fit the file's SHORT and LONG fields.
   if (bi.biCompression != BI_RGB || (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) ||
-      bi.biWidth <= 0 || bi.biHeight <= 0 || bi.biWidth > 65535 || bi.biHeight > 65535 || bitsOffset == 0) {
+      bi.biWidth <= 0 || bi.biHeight <= 0 || bi.biWidth > int(kTiffShortMax) || bi.biHeight > int(kTiffShortMax) ||
+      bitsOffset == 0) {
     return 0;
   }
   const std::uint32_t W = static_cast<std::uint32_t>(bi.biWidth);
   const std::uint32_t H = static_cast<std::uint32_t>(bi.biHeight);
   const std::uint64_t stride = DibRowStride(W, bitCount);
-  const std::uint64_t pixelBytes = std::uint64_t(W) * 3 * H;
+  const std::uint64_t pixelBytes = std::uint64_t(W) * kRgbSamples * H;
   if (pixelBytes + kPixelsPos > 0xFFFFFFFFull || block.size() < bitsOffset + stride * H) return 0;
 
   // Indexed pixels take their colours from the image's own colour table.
@@ -75,29 +83,38 @@ int TiffWrite(const std::string& fileName, MemHandle dib) {
   if (!file.ok()) return 0;
 
   std::uint8_t head[kPixelsPos] = {};
-  head[0] = 'I';
-  head[1] = 'I';
-  PutU16LE(head + 2, 42);
-  PutU32LE(head + 4, 8);
-  PutU16LE(head + 8, 10);
-  std::uint8_t* e = head + 10;
-  PutEntry(e + 0 * 12, 254, 4, 1, 0);
-  PutEntry(e + 1 * 12, 256, 3, 1, W);
-  PutEntry(e + 2 * 12, 257, 3, 1, H);
-  PutEntry(e + 3 * 12, 258, 3, 3, kBitsPerSamplePos);
-  PutEntry(e + 4 * 12, 259, 3, 1, 1);
-  PutEntry(e + 5 * 12, 262, 3, 1, 2);
-  PutEntry(e + 6 * 12, 273, 4, 1, kPixelsPos);
-  PutEntry(e + 7 * 12, 277, 3, 1, 3);
-  PutEntry(e + 8 * 12, 278, 4, 1, H);
-  PutEntry(e + 9 * 12, 279, 4, 1, static_cast<std::uint32_t>(pixelBytes));
-  PutU32LE(head + 130, 0);
-  PutU16LE(head + kBitsPerSamplePos, 8);
-  PutU16LE(head + kBitsPerSamplePos + 2, 8);
-  PutU16LE(head + kBitsPerSamplePos + 4, 8);
+  PutU16LE(head, INTELTIFF);
+  PutU16LE(head + kTiffVersionPos, kTiffVersion);
+  PutU32LE(head + kTiffFirstIfdPos, kDirectoryPos);
+  PutU16LE(head + kDirectoryPos, kEntries);
+  struct Entry {
+    TiffTag tag;
+    std::uint16_t type;
+    std::uint32_t count;
+    std::uint32_t value;
+  };
+  const Entry entries[kEntries] = {
+      {kTagNewSubfileType, TIFFLONG, 1, 0},
+      {kTagImageWidth, TIFFSHORT, 1, W},
+      {kTagImageLength, TIFFSHORT, 1, H},
+      {kTagBitsPerSample, TIFFSHORT, kRgbSamples, kBitsPerSamplePos},
+      {kTagCompression, TIFFSHORT, 1, kCompressionNone},
+      {kTagPhotometric, TIFFSHORT, 1, kPhotometricRgb},
+      {kTagStripOffsets, TIFFLONG, 1, kPixelsPos},
+      {kTagSamplesPerPixel, TIFFSHORT, 1, kRgbSamples},
+      {kTagRowsPerStrip, TIFFLONG, 1, H},
+      {kTagStripByteCounts, TIFFLONG, 1, static_cast<std::uint32_t>(pixelBytes)},
+  };
+  for (std::uint32_t i = 0; i < kEntries; ++i) {
+    const Entry& entry = entries[i];
+    PutEntry(head + kFirstEntryPos + i * kTiffEntrySize, entry.tag, entry.type, entry.count, entry.value);
+  }
+  PutU32LE(head + kNextIfdPos, kNoNextIfd);
+  for (std::uint32_t i = 0; i < kRgbSamples; ++i)
+    PutU16LE(head + kBitsPerSamplePos + i * sizeof kBitsPerRgbSample, kBitsPerRgbSample);
   if (!file.write(head, sizeof head)) return 0;
 
-  std::vector<std::uint8_t> row(std::size_t(W) * 3);
+  std::vector<std::uint8_t> row(std::size_t(W) * kRgbSamples);
   for (std::uint32_t j = 0; j < H; ++j) {
     const std::uint8_t* src = block.data() + bitsOffset + std::size_t(H - 1 - j) * stride;
     std::uint8_t* out = row.data();

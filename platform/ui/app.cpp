@@ -173,7 +173,7 @@ MsgResult SendWindowMessage(WindowHandle window, std::uint32_t message, WParam w
   bool dialog = rec->kind == WindowKind::Dialog;
   MsgResult r = proc(window, message, wparam, lparam);
   // A dialog procedure returns 0 for what it leaves to the dialog: closing and painting
-  // then get their default handling.
+  // then get their default handling, if the dialog is still there (window rule 1).
   if (dialog && r == 0 &&
       (message == MSG_SYSCOMMAND || message == MSG_CLOSE || message == MSG_PAINT ||
        message == MSG_SETCURSOR) &&

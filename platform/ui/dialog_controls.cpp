@@ -230,7 +230,7 @@ WindowHandle CreateControl(WindowRecord* dialog, DialogWidget* parent, const Con
   if (t.style & CTLS_HIDDEN) w->hide();
   else w->show();
   // Groups of radio buttons: from a control with CTLS_GROUP (or the first control) to the
-  // next one with CTLS_GROUP.
+  // next one with CTLS_GROUP. The dialog is looked up again after showing (window rule 1).
   dialog = FindRecord(dlgHandle);
   int groupStart = index;
   if (!(t.style & CTLS_GROUP) && !dialog->controls.empty()) {

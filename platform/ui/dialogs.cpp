@@ -146,11 +146,12 @@ WindowRecord* BuildDialog(const DialogTemplate* t, WindowHandle owner, WindowPro
   rec->erase = true;
   WindowHandle handle = rec->handle;
   int index = 0;
+  // Each control adds a record and shows a widget (window rule 1).
   for (const ControlTemplate& c : t->controls) CreateControl(FindRecord(handle), d, c, index++);
   rec = FindRecord(handle);
   rec->created = true;
   MsgResult focusDefault = procedure ? procedure(handle, MSG_INITDIALOG, 0, initParam) : 1;
-  rec = FindRecord(handle);
+  rec = FindRecord(handle);  // window rule 1
   if (!rec) return nullptr;
   if (focusDefault) {
     for (WindowHandle c : rec->controls) {
@@ -213,7 +214,7 @@ void DialogWidget::paintEvent(QPaintEvent* e) {
   WindowRecord* rec = FindRecord(handle_);
   if (!rec) return;
   EnsurePainted(rec);
-  if ((rec = FindRecord(handle_))) PaintPictureTo(rec, this, e->rect());
+  if ((rec = FindRecord(handle_))) PaintPictureTo(rec, this, e->rect());  // window rule 1
 }
 
 int RunDialogBox(const DialogTemplate* dialog, WindowHandle owner, WindowProc procedure,
@@ -236,11 +237,11 @@ int RunDialogBox(const DialogTemplate* dialog, WindowHandle owner, WindowProc pr
   gModalLoops[handle] = &loop;
   gModalStack.push_back(handle);
   NotifyDialogOpened(handle);
-  rec = FindRecord(handle);
+  rec = FindRecord(handle);  // window rule 1
   if (rec && !rec->ended) loop.exec(QEventLoop::DialogExec);
   gModalLoops.erase(handle);
   gModalStack.erase(std::remove(gModalStack.begin(), gModalStack.end(), handle), gModalStack.end());
-  rec = FindRecord(handle);
+  rec = FindRecord(handle);  // window rule 1: the loop ran every procedure
   int result = rec ? rec->result : -1;
   if (rec) DestroyAppWindow(handle);
   if (owner && ownerWasEnabled) {

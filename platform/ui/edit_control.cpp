@@ -127,7 +127,7 @@ void RouteEditKey(WindowHandle handle, QKeyEvent* e, bool multiLine) {
   } else if (ch >= 0) {
     if (int code = KeyCodeFromQt(e->key()); code && (ch == 8 || ch == kCharDelete || ch == 13))
       SendWindowMessage(handle, MSG_KEYDOWN, WParam(code), 1);
-    if (FindRecord(handle)) SendWindowMessage(handle, MSG_CHAR, WParam(ch), 1);
+    if (FindRecord(handle)) SendWindowMessage(handle, MSG_CHAR, WParam(ch), 1);  // window rule 1
   } else {
     e->ignore();  // Escape, Tab, Enter in a one-line edit: the dialog's keys
   }

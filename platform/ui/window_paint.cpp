@@ -76,7 +76,7 @@ void EnsurePainted(WindowRecord* rec) {
   WindowHandle h = rec->handle;
   rec->painting = true;
   SendWindowMessage(h, MSG_PAINT, 0, 0);
-  rec = FindRecord(h);
+  rec = FindRecord(h);  // window rule 1
   if (!rec) return;
   rec->painting = false;
   // A procedure that did not paint must not be asked again and again.
@@ -124,7 +124,7 @@ void UpdateWindow(WindowHandle window) {
   WindowRecord* rec = FindRecord(window);
   if (!rec) return;
   EnsurePainted(rec);
-  rec = FindRecord(window);
+  rec = FindRecord(window);  // window rule 1
   if (!rec) return;
   QWidget* w = PictureWidget(rec);
   if (w && w->isVisible()) w->repaint();

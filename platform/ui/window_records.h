@@ -28,6 +28,16 @@ struct ScrollState {
   QPointer<QScrollBar> bar;
 };
 
+// The record behind a handle lives in the table (window_registry.cpp) from NewRecord to
+// DropRecord. The code obeys one rule about holding on to it; the lines that keep the rule
+// cite it ("window rule 1").
+//   1. A record found before a call that may run a window procedure is looked up again by
+//      its handle after that call, and the code stops when it is gone. The procedure may
+//      destroy the window (its record is dropped) or create and destroy other windows (the
+//      table changes). Calls that may run a procedure: SendWindowMessage, a procedure
+//      called directly, CreateAppWindow, DestroyAppWindow, LayoutWindowFrame (MSG_SIZE),
+//      EnsurePainted (MSG_PAINT), showing or focusing a widget, and anything that runs a
+//      nested event loop. So keep the handle across such a call, never the pointer.
 struct WindowRecord {
   WindowHandle handle = 0;
   WindowKind kind = WindowKind::Window;

@@ -163,7 +163,7 @@ WindowHandle CreateAppWindow(const char* className, const char* title, std::uint
     DestroyAppWindow(handle);
     return 0;
   }
-  rec = FindRecord(handle);
+  rec = FindRecord(handle);  // window rule 1
   if (!rec) return 0;
   rec->created = true;
   SendWindowMessage(handle, MSG_SIZE, SIZE_RESTORED, PackPoint(rec->clientWidth, rec->clientHeight));
@@ -185,6 +185,7 @@ bool DestroyAppWindow(WindowHandle window) {
       DestroyAppWindow(h);
     }
   }
+  // Window rule 1, here and after each MSG_DESTROY below.
   rec = FindRecord(window);
   if (!rec) return false;
   if (GetMouseCapture() == window) ReleaseMouseCapture();
@@ -344,7 +345,7 @@ bool MoveAppWindow(WindowHandle window, int x, int y, int width, int height, boo
   }
   w->setGeometry(x, y, width, height);
   if (rec->kind == WindowKind::Window) LayoutWindowFrame(rec);
-  rec = FindRecord(window);
+  rec = FindRecord(window);  // window rule 1, here and after KeepOnWorkArea
   if (rec && rec->kind == WindowKind::Window && w->isWindow()) {
     rec->keepOnWorkArea = true;
     rec->frameWaits = 40;

@@ -52,7 +52,7 @@ void ScrollAction(WindowHandle handle, int which, int action) {
   }
   std::uint32_t msg = which == BAR_HORZ ? MSG_HSCROLL : MSG_VSCROLL;
   SendWindowMessage(handle, msg, code, pos);
-  rec = FindRecord(handle);
+  rec = FindRecord(handle);  // window rule 1
   if (!rec || !rec->bars[which].bar) return;
   // The program decides where the thumb goes (SetScrollPos); undo Qt's own move.
   if (code != SCROLL_THUMBTRACK) {
@@ -67,7 +67,7 @@ void ThumbReleased(WindowHandle handle, int which) {
   std::uint32_t msg = which == BAR_HORZ ? MSG_HSCROLL : MSG_VSCROLL;
   SendWindowMessage(handle, msg, SCROLL_THUMBPOSITION, rec->bars[which].bar->sliderPosition());
   SendWindowMessage(handle, msg, SCROLL_ENDSCROLL, 0);
-  rec = FindRecord(handle);
+  rec = FindRecord(handle);  // window rule 1
   if (rec && rec->bars[which].bar) {
     QSignalBlocker block(rec->bars[which].bar);
     rec->bars[which].bar->setValue(rec->bars[which].pos);
@@ -249,7 +249,7 @@ void FrameWidget::closeEvent(QCloseEvent* e) {
 
 void FrameWidget::resizeEvent(QResizeEvent*) {
   LayoutWindowFrame(FindRecord(handle_));
-  KeepOnWorkArea(FindRecord(handle_));
+  KeepOnWorkArea(FindRecord(handle_));  // window rule 1
 }
 
 void FrameWidget::moveEvent(QMoveEvent*) {
@@ -274,6 +274,7 @@ void FrameWidget::changeEvent(QEvent* e) {
   } else if (e->type() == QEvent::ActivationChange) {
     bool active = isActiveWindow();
     SendWindowMessage(handle_, MSG_ACTIVATE, active ? 1 : 0, 0);
+    // Window rule 1: MSG_ACTIVATE may end the window.
     if (active && FindRecord(handle_)) SendWindowMessage(handle_, MSG_QUERYNEWPALETTE, 0, 0);
   }
 }
@@ -290,7 +291,7 @@ void ClientWidget::paintEvent(QPaintEvent* e) {
   WindowRecord* rec = FindRecord(handle_);
   if (!rec) return;
   EnsurePainted(rec);
-  rec = FindRecord(handle_);
+  rec = FindRecord(handle_);  // window rule 1
   if (rec) PaintPictureTo(rec, this, e->rect());
 }
 
@@ -303,6 +304,7 @@ void ClientWidget::mouse(QMouseEvent* e, std::uint32_t message) {
   QPoint p = e->position().toPoint();
   m.pos = Point{p.x(), p.y()};
   if (CaptureTakesMouse(handle_, m)) return;
+  // Window rule 1: each message may end the window.
   if (message == MSG_MOUSEMOVE && GetMouseCapture() != handle_) {
     if (!SendWindowMessage(handle_, MSG_SETCURSOR, handle_, HIT_CLIENT) && FindRecord(handle_))
       DefaultWindowProc(handle_, MSG_SETCURSOR, handle_, HIT_CLIENT);
@@ -334,7 +336,7 @@ void ClientWidget::wheelEvent(QWheelEvent* e) {
   int steps = e->angleDelta().y() / 40;
   if (steps == 0) return;
   WParam code = steps > 0 ? SCROLL_LINEUP : SCROLL_LINEDOWN;
-  for (int i = 0; i < std::abs(steps) && FindRecord(handle_); ++i)
+  for (int i = 0; i < std::abs(steps) && FindRecord(handle_); ++i)  // window rule 1
     SendWindowMessage(handle_, MSG_VSCROLL, code, 0);
   if (FindRecord(handle_)) SendWindowMessage(handle_, MSG_VSCROLL, SCROLL_ENDSCROLL, 0);
 }
@@ -343,7 +345,7 @@ void ClientWidget::keyPressEvent(QKeyEvent* e) {
   int code = KeyCodeFromQt(e->key());
   int ch = CharOfKeyEvent(e);
   if (code) SendWindowMessage(handle_, MSG_KEYDOWN, WParam(code), 1);
-  if (ch >= 0 && FindRecord(handle_)) SendWindowMessage(handle_, MSG_CHAR, WParam(ch), 1);
+  if (ch >= 0 && FindRecord(handle_)) SendWindowMessage(handle_, MSG_CHAR, WParam(ch), 1);  // window rule 1
 }
 
 void ClientWidget::keyReleaseEvent(QKeyEvent* e) {
