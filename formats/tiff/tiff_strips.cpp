@@ -108,6 +108,22 @@ int UnHorDiff(int bitsPerSample, int samplesPerPixel, std::uint32_t width,
   if (bitsPerSample != 8) return 18;
   const std::size_t n = std::size_t(width) * std::size_t(samplesPerPixel);
   const std::size_t step = std::size_t(samplesPerPixel);
+  // The running sums of RGB and grey rows are kept in registers: reading each sum back from
+  // the byte just written would wait on that store for every byte of the row.
+  if (step == 3) {
+    std::uint8_t r = 0, g = 0, b = 0;
+    for (std::size_t i = 0; i + 3 <= n; i += 3) {
+      outRow[i] = r = static_cast<std::uint8_t>(r + source[i]);
+      outRow[i + 1] = g = static_cast<std::uint8_t>(g + source[i + 1]);
+      outRow[i + 2] = b = static_cast<std::uint8_t>(b + source[i + 2]);
+    }
+    return 0;
+  }
+  if (step == 1) {
+    std::uint8_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) outRow[i] = v = static_cast<std::uint8_t>(v + source[i]);
+    return 0;
+  }
   std::copy(source, source + std::min(step, n), outRow);
   for (std::size_t i = step; i < n; ++i) outRow[i] = static_cast<std::uint8_t>(source[i] + outRow[i - step]);
   return 0;
