@@ -71,9 +71,9 @@ constexpr std::size_t kGifDecodeSlack = 16;
 
 // Decodes pixels into out[at .. end), `out` being the whole image's pixels in the order they
 // come (a string is copied from where it was written before, so everything decoded since the
-// image's start must stay in `out`), followed by kGifDecodeSlack bytes of room. Gives the same pixels as taking strings from
-// GifNextString one after another: first what is left of the current string, then new ones;
-// a string that does not fit before `end` keeps its rest for the next call. Returns the
-// position reached; when it is below `end`, the data ended or broke where GifNextString would
-// have returned false.
+// image's start must stay in `out`), followed by kGifDecodeSlack bytes of room. Gives the
+// same pixels as taking strings from GifNextString one after another: first what is left of
+// the current string, then new ones; a string that does not fit before `end` keeps its rest
+// for the next call. Returns the position reached; when it is below `end`, the data ended or
+// broke where GifNextString would have returned false.
 std::size_t GifDecodePixels(GifLzwDecoder& d, std::uint8_t* out, std::size_t at, std::size_t end);

@@ -334,7 +334,8 @@ constexpr int kInterlaceStep[4] = {8, 8, 4, 2};
 
 // Rows of pass p of an image `height` rows high.
 int PassRows(int p, int height) {
-  return height > kInterlaceStart[p] ? (height - kInterlaceStart[p] + kInterlaceStep[p] - 1) / kInterlaceStep[p] : 0;
+  if (height <= kInterlaceStart[p]) return 0;
+  return (height - kInterlaceStart[p] + kInterlaceStep[p] - 1) / kInterlaceStep[p];
 }
 
 // Decodes the image string by string into its rows, in the order the rows come.
@@ -676,7 +677,8 @@ MemHandle GifReadDibBytes(WindowHandle, std::span<const std::uint8_t> bytes,
                       : g->bits == 4 ? std::uint8_t((bg << 4) | bg)
                                      : std::uint8_t(bg ? 0xFF : 0x00);
   // (A new block is zero already: a background of entry 0 needs no writing.)
-  if (fill != 0) HugeFill(block.data() + g->pixelOffset, fill, std::uint32_t(g->stride * std::size_t(h.biHeight)));
+  if (fill != 0)
+    HugeFill(block.data() + g->pixelOffset, fill, std::uint32_t(g->stride * std::size_t(h.biHeight)));
 
   g->lzw = std::make_unique<GifLzwDecoder>();
   g->bitmapBudget = MemLimit();

@@ -164,8 +164,9 @@ constexpr std::array<std::uint8_t, 256 + 8> kRootBytes = [] {
   return bytes;
 }();
 
-// Copies a string from earlier output (src + len <= dst), or a root byte. Short strings are moved as one
-// 8-byte word when the output has room; the bytes after the string are rewritten later.
+// Copies a string from earlier output (src + len <= dst), or a root byte. Short strings are
+// moved as one 8-byte word when the output has room; the bytes after the string are
+// rewritten later.
 inline void CopyString(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t len, std::uint64_t room) {
   if (len <= 8 && room >= 8) {
     std::uint64_t v;
