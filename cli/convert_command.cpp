@@ -41,7 +41,11 @@ int RunConvert(const CliArgs& args) {
   const bool compress = args.Has("--compress");
 
   CurrentFileName = names[0];
-  if (LoadImagePixels(0) != LoadResult::Ok) return 1;  // the reason is already on stderr
+  // A picture written at 24 bits is never reduced to a palette: its colours need no sample.
+  SampleTrueColours = depth == 24 ? 0 : 1;
+  const LoadResult loaded = LoadImagePixels(0);
+  SampleTrueColours = 1;
+  if (loaded != LoadResult::Ok) return 1;  // the reason is already on stderr
 
   // The image's own flags, then the format as OUT's extension or --format chooses it.
   std::uint16_t flags = CurrentSaveFlags();

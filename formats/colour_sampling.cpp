@@ -109,6 +109,7 @@ void Sample(ColourSampler& s, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
 
 ColourSampler MakeColourSampler(std::size_t entries, bool byGrey) {
   ColourSampler s;
+  if (!SampleTrueColours) entries = 0;  // a sampler without a table samples nothing
   s.table.resize(entries);
   s.byGrey = byGrey;
   std::size_t slots = 1;

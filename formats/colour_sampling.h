@@ -35,6 +35,8 @@ struct ColourSampler {
   std::vector<std::uint64_t> above;
 };
 
+// A sampler of `entries` entries; of none (SampleRow does nothing, ReplaceCurrentPalette
+// keeps the palette) while SampleTrueColours is 0.
 ColourSampler MakeColourSampler(std::size_t entries, bool byGrey);
 // Samples one row of a 24-bit DIB (blue, green, red per pixel).
 void SampleRow(ColourSampler& sampler, const std::uint8_t* row, std::uint32_t width);

@@ -28,6 +28,7 @@ Rect UndoWindowRect;
 
 char FormatName[8] = "";
 std::uint32_t PixelDataOffset = 0;
+int SampleTrueColours = 1;
 
 int DibToScreen = 0;
 int BackgroundMode = 1;

@@ -34,6 +34,12 @@ extern char FormatName[8];
 extern std::uint32_t PixelDataOffset;
 void SetFormatName(const char* name);  // copies at most 7 characters
 
+// 1 (the default): loading a true-colour picture samples its colours for a 256-colour
+// display palette. A caller that will only keep or write the picture at 24 bits sets it to
+// 0, and the palette stays the colour cube the header gives (no window shows the picture,
+// and no reduction to fewer colours will use the palette).
+extern int SampleTrueColours;
+
 // Options toggled from the Options menu.
 extern int DibToScreen;
 extern int BackgroundMode;  // 1 = transparent, 2 = opaque

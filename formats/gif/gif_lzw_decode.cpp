@@ -1,6 +1,7 @@
 #include "formats/gif/gif_lzw_decode.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "shell/messages.h"
 
@@ -15,6 +16,7 @@ void ResetTable(GifLzwDecoder& d) {
   d.firstFree = d.nextFree = d.clearCode + 2;
   d.codeLimit = 1 << (d.minCodeSize + 1);
   d.prevCode = -1;
+  d.chainsOnly = false;
 }
 
 }  // namespace
@@ -83,13 +85,10 @@ inline int ReadCode(GifLzwDecoder& d) {
 
 int GifReadCode(GifLzwDecoder& d) { return ReadCode(d); }
 
-bool GifNextString(GifLzwDecoder& d) {
-  if (d.top != kGifStackSize) {
-    TechInfoPrintf("Invalid stack pointer\r\n");
-    return false;
-  }
-  if (d.ended) return false;
-  int code = ReadCode(d);
+namespace {
+
+// Puts the string of `code` (just read) on the stack and adds the table entry it defines.
+bool StringOfCode(GifLzwDecoder& d, int code) {
   // A clear code (or several) restarts the table; the first code after it is a single
   // pixel that adds no string. A stream that does not begin with a clear code is read as
   // if it did.
@@ -150,4 +149,105 @@ bool GifNextString(GifLzwDecoder& d) {
   }
   d.prevCode = inCode;
   return true;
+}
+
+}  // namespace
+
+bool GifNextString(GifLzwDecoder& d) {
+  if (d.top != kGifStackSize) {
+    TechInfoPrintf("Invalid stack pointer\r\n");
+    return false;
+  }
+  if (d.ended) return false;
+  return StringOfCode(d, ReadCode(d));
+}
+
+namespace {
+
+// Copies the rest of the stack's string to out[at ..], at most up to `end`.
+std::size_t TakeFromStack(GifLzwDecoder& d, std::uint8_t* out, std::size_t at, std::size_t end) {
+  const std::size_t n = std::min<std::size_t>(std::size_t(GifStringLeft(d)), end - at);
+  std::memcpy(out + at, d.stack + d.top, n);
+  d.top += int(n);
+  return at + n;
+}
+
+// Adds the entry that the string just written at `at` defines: the previous string and the
+// first pixel of this one, which lie side by side in the output.
+inline void AddEntry(GifLzwDecoder& d, std::uint8_t firstPixel) {
+  if (d.nextFree >= kGifMaxCodes) return;
+  d.prefix[d.nextFree] = std::uint16_t(d.prevCode);
+  d.suffix[d.nextFree] = firstPixel;
+  d.writtenAt[d.nextFree] = std::uint32_t(d.previousAt);
+  d.length[d.nextFree] = std::uint16_t(d.length[d.prevCode] + 1);
+  ++d.nextFree;
+  if (d.nextFree >= d.codeLimit && d.codeWidth < 12) {
+    ++d.codeWidth;
+    d.codeLimit <<= 1;
+  }
+}
+
+}  // namespace
+
+std::size_t GifDecodePixels(GifLzwDecoder& d, std::uint8_t* out, std::size_t at, std::size_t end) {
+  if (GifStringLeft(d) > 0) at = TakeFromStack(d, out, at, end);
+  while (at < end) {
+    if (d.ended) return at;
+    int code = ReadCode(d);
+    if (code == d.clearCode || d.prevCode < 0 || code == d.endCode) {
+      // The end, or a restart of the table (whose first string is one pixel on the stack).
+      if (!StringOfCode(d, code)) return at;
+      d.length[d.prevCode] = 1;
+      d.previousAt = at;
+      at = TakeFromStack(d, out, at, end);
+      continue;
+    }
+    if (d.chainsOnly || code > d.nextFree) {
+      // Through the chains, as GifNextString reads it; the output no longer holds every
+      // string of the table where the entries say.
+      d.chainsOnly = true;
+      if (!StringOfCode(d, code)) return at;
+      at = TakeFromStack(d, out, at, end);
+      continue;
+    }
+    std::uint8_t* to = out + at;
+    std::size_t fit = 1;
+    if (code < d.firstFree) {
+      // A root: one pixel.
+      *to = std::uint8_t(code);
+      d.length[code] = 1;
+    } else {
+      // The string is in the output already: an entry is copied from where it was written;
+      // the entry being defined (the previous string and its own first pixel) is copied from
+      // the previous string one pixel at a time, so that its last pixel is the first one
+      // copied.
+      const bool defining = code == d.nextFree;
+      const std::uint8_t* from = out + (defining ? d.previousAt : d.writtenAt[code]);
+      const std::size_t n = defining ? std::size_t(d.length[d.prevCode]) + 1 : d.length[code];
+      const std::size_t gap = std::size_t(to - from);
+      fit = std::min(n, end - at);
+      if (fit <= kGifDecodeSlack && gap >= kGifDecodeSlack) {
+        // Most strings are short: one fixed-size copy, whose bytes past the string land in
+        // output not written yet (or in the slack after the pixels).
+        std::memcpy(to, from, kGifDecodeSlack);
+      } else if (gap >= fit) {
+        std::memcpy(to, from, fit);
+      } else {
+        for (std::size_t i = 0; i < fit; ++i) to[i] = from[i];
+      }
+      if (fit < n) {
+        // The rest waits on the stack for the next call (the last pixel of the entry being
+        // defined is its first one).
+        d.top = kGifStackSize - int(n - fit);
+        for (std::size_t i = fit; i < n; ++i)
+          d.stack[d.top + int(i - fit)] = defining && i + 1 == n ? from[0] : from[i];
+      }
+    }
+    d.firstChar = *to;
+    AddEntry(d, *to);
+    d.prevCode = code;
+    d.previousAt = at;
+    at += fit;
+  }
+  return at;
 }

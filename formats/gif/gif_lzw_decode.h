@@ -7,6 +7,7 @@
 // grows by one bit when the next free code reaches 2^width, up to 12 bits. When all 4096
 // codes are in use, decoding goes on with the table as it is until a clear code comes.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "formats/gif/gif_format.h"
@@ -40,6 +41,16 @@ struct GifLzwDecoder {
 
   bool ended = false;             // the end code, or the end of the data, was reached
   bool terminatorRead = false;    // the zero length that ends the sub-blocks was consumed
+
+  // GifDecodePixels finds the string of a code in its own earlier output instead of walking
+  // prefix chains: where it was written (an index into the output) and its length. That holds
+  // while every code since the last clear named a string already in the table (or the one
+  // being defined); after anything else (a code beyond the table, a string that could not
+  // be made) the table is read through the chains until the next clear code.
+  std::uint32_t writtenAt[kGifMaxCodes] = {};
+  std::uint16_t length[kGifMaxCodes] = {};
+  std::size_t previousAt = 0;  // where the string of prevCode was written
+  bool chainsOnly = false;
 };
 
 // True for the minimum code sizes the decoder accepts (1 to 11; 12 would put the clear code
@@ -54,3 +65,15 @@ int GifReadCode(GifLzwDecoder& d);
 bool GifNextString(GifLzwDecoder& d);
 // Bytes of the current string not yet taken.
 inline int GifStringLeft(const GifLzwDecoder& d) { return kGifStackSize - d.top; }
+
+// Bytes GifDecodePixels may write past `end` (garbage, in output that comes later).
+constexpr std::size_t kGifDecodeSlack = 16;
+
+// Decodes pixels into out[at .. end), `out` being the whole image's pixels in the order they
+// come (a string is copied from where it was written before, so everything decoded since the
+// image's start must stay in `out`), followed by kGifDecodeSlack bytes of room. Gives the
+// same pixels as taking strings from GifNextString one after another: first what is left of
+// the current string, then new ones; a string that does not fit before `end` keeps its rest
+// for the next call. Returns the position reached; when it is below `end`, the data ended or
+// broke where GifNextString would have returned false.
+std::size_t GifDecodePixels(GifLzwDecoder& d, std::uint8_t* out, std::size_t at, std::size_t end);

@@ -278,44 +278,116 @@ void BaseColourTable(GifDecode& g) {
   SetCanvasColours(g);
 }
 
-// Stores the pixels of the current string into a canvas row from column x on; returns how
-// many were stored (at most n).
-int StorePixels(GifDecode& g, std::uint8_t* row, int x, int n) {
-  GifLzwDecoder& d = *g.lzw;
-  int take = std::min(n, GifStringLeft(d));
-  const std::uint8_t* s = d.stack + d.top;
+// Stores n pixel values into a canvas row from column x on, through the image's index map.
+void StorePixels(GifDecode& g, std::uint8_t* row, int x, const std::uint8_t* s, int n) {
   if (g.copyDirect) {
-    std::uint8_t* out = row + x;
-    for (int i = 0; i < take; ++i) out[i] = s[i];
+    std::memcpy(row + x, s, std::size_t(n));
   } else if (g.bits == 8) {
     std::uint8_t* out = row + x;
-    for (int i = 0; i < take; ++i) out[i] = g.remap[s[i]];
+    for (int i = 0; i < n; ++i) out[i] = g.remap[s[i]];
   } else {
-    for (int i = 0; i < take; ++i) SetPackedIndex(row, g.bits, std::size_t(x + i), g.remap[s[i]]);
+    for (int i = 0; i < n; ++i) SetPackedIndex(row, g.bits, std::size_t(x + i), g.remap[s[i]]);
   }
-  d.top += take;
-  return take;
 }
 
-// Decodes one row of the image; false when the data ran out or broke.
+// Stores the first `filled` decoded pixels of image row r (counted from the image's top).
+void StoreImageRow(GifDecode& g, const ImageDesc& d, int r, const std::uint8_t* pixels, int filled) {
+  if (g.keepRaw) {
+    std::memcpy(g.raw.data() + std::size_t(r) * std::size_t(d.width), pixels, std::size_t(filled));
+    g.rowFilled[std::size_t(r)] = filled;
+  }
+  StorePixels(g, g.Row(d.top + r), d.left, pixels, filled);
+}
+
+// Decodes one row of the image string by string; false when the data ran out or broke.
 bool DecodeRow(GifDecode& g, const ImageDesc& d, int r) {
   std::uint8_t* row = g.Row(r);
   std::uint8_t* raw = g.keepRaw ? g.raw.data() + std::size_t(r - d.top) * std::size_t(d.width) : nullptr;
+  GifLzwDecoder& lzw = *g.lzw;
   int x = 0;
   while (x < d.width) {
-    if (GifStringLeft(*g.lzw) == 0 && !GifNextString(*g.lzw)) {
+    if (GifStringLeft(lzw) == 0 && !GifNextString(lzw)) {
       if (raw) g.rowFilled[std::size_t(r - d.top)] = x;
       return false;
     }
-    if (raw) {
-      int n = std::min(d.width - x, GifStringLeft(*g.lzw));
-      const std::uint8_t* s = g.lzw->stack + g.lzw->top;
-      for (int i = 0; i < n; ++i) raw[x + i] = s[i];
-    }
-    x += StorePixels(g, row, d.left + x, d.width - x);
+    const int n = std::min(d.width - x, GifStringLeft(lzw));
+    const std::uint8_t* s = lzw.stack + lzw.top;
+    if (raw) std::memcpy(raw + x, s, std::size_t(n));
+    StorePixels(g, row, d.left + x, s, n);
+    lzw.top += n;
+    x += n;
   }
   if (raw) g.rowFilled[std::size_t(r - d.top)] = x;
   return true;
+}
+
+constexpr int kInterlaceStart[4] = {0, 4, 2, 1};
+constexpr int kInterlaceStep[4] = {8, 8, 4, 2};
+
+// Rows of pass p of an image `height` rows high.
+int PassRows(int p, int height) {
+  if (height <= kInterlaceStart[p]) return 0;
+  return (height - kInterlaceStart[p] + kInterlaceStep[p] - 1) / kInterlaceStep[p];
+}
+
+// Decodes the image string by string into its rows, in the order the rows come.
+void DecodeRows(GifDecode& g, const ImageDesc& d, bool interlaced) {
+  int passes = interlaced ? 4 : 1;
+  std::uint32_t done = 0;
+  for (int p = 0; p < passes; ++p) {
+    int step = interlaced ? kInterlaceStep[p] : 1;
+    for (int r = interlaced ? kInterlaceStart[p] : 0; r < d.height; r += step) {
+      if (!DecodeRow(g, d, d.top + r)) {
+        TechInfoPrintf("Premature EOF\r\n");
+        if (!interlaced) return;
+        break;
+      }
+      if (!StatusProgress(++done, std::uint32_t(d.height))) {
+        g.cancelled = true;
+        return;
+      }
+    }
+  }
+}
+
+// Decodes the whole image into one buffer of its pixels in the order they come (strings are
+// copied from where they were written before), then stores the rows. The same pixels as
+// DecodeRows, which it falls back on when that buffer cannot be had.
+void DecodeImagePixels(GifDecode& g, const ImageDesc& d, bool interlaced) {
+  const std::size_t width = std::size_t(d.width);
+  const std::size_t total = width * std::size_t(d.height);
+  ScopedMem block(MemAlloc(total + kGifDecodeSlack));
+  if (!block.get()) {
+    DecodeRows(g, d, interlaced);
+    return;
+  }
+  std::uint8_t* const pixels = MemLock(block.get()).data();
+  GifLzwDecoder& lzw = *g.lzw;
+  const int passes = interlaced ? 4 : 1;
+  std::uint32_t done = 0;
+  std::size_t passStart = 0;
+  for (int p = 0; p < passes; ++p) {
+    const int rows = interlaced ? PassRows(p, d.height) : d.height;
+    const std::size_t passEnd = passStart + std::size_t(rows) * width;
+    // A pass that breaks off leaves the rest of its rows as they were; the next pass goes
+    // on with the data that follows.
+    const std::size_t reached = GifDecodePixels(lzw, pixels, passStart, passEnd);
+    const int step = interlaced ? kInterlaceStep[p] : 1;
+    int r = interlaced ? kInterlaceStart[p] : 0;
+    for (std::size_t at = passStart; at < reached; at += width, r += step) {
+      StoreImageRow(g, d, r, pixels + at, int(std::min(width, reached - at)));
+      if (reached - at < width) break;
+      if (!StatusProgress(++done, std::uint32_t(d.height))) {
+        g.cancelled = true;
+        return;
+      }
+    }
+    if (reached < passEnd) {
+      TechInfoPrintf("Premature EOF\r\n");
+      if (!interlaced) return;
+    }
+    passStart = passEnd;
+  }
 }
 
 void DecodeImage(GifDecode& g, const ImageDesc& d, bool interlaced) {
@@ -335,24 +407,7 @@ void DecodeImage(GifDecode& g, const ImageDesc& d, bool interlaced) {
   g.copyDirect = g.bits == 8 && b <= 8 && (1 << b) <= g.remapCount;
   for (int i = 0; g.copyDirect && i < (1 << b); ++i) g.copyDirect = g.remap[i] == i;
   TechInfoPrintf(interlaced ? "Interlaced file\r\n" : "Non-interlaced file\r\n");
-  static const int kStart[4] = {0, 4, 2, 1};
-  static const int kStep[4] = {8, 8, 4, 2};
-  int passes = interlaced ? 4 : 1;
-  std::uint32_t done = 0;
-  for (int p = 0; p < passes; ++p) {
-    int step = interlaced ? kStep[p] : 1;
-    for (int r = interlaced ? kStart[p] : 0; r < d.height; r += step) {
-      if (!DecodeRow(g, d, d.top + r)) {
-        TechInfoPrintf("Premature EOF\r\n");
-        if (!interlaced) return;
-        break;
-      }
-      if (!StatusProgress(++done, std::uint32_t(d.height))) {
-        g.cancelled = true;
-        return;
-      }
-    }
-  }
+  DecodeImagePixels(g, d, interlaced);
 }
 
 // A frame takes the values of the graphic control before it.
@@ -621,7 +676,9 @@ MemHandle GifReadDibBytes(WindowHandle, std::span<const std::uint8_t> bytes,
   std::uint8_t fill = g->bits == 8 ? std::uint8_t(bg)
                       : g->bits == 4 ? std::uint8_t((bg << 4) | bg)
                                      : std::uint8_t(bg ? 0xFF : 0x00);
-  HugeFill(block.data() + g->pixelOffset, fill, std::uint32_t(g->stride * std::size_t(h.biHeight)));
+  // (A new block is zero already: a background of entry 0 needs no writing.)
+  if (fill != 0)
+    HugeFill(block.data() + g->pixelOffset, fill, std::uint32_t(g->stride * std::size_t(h.biHeight)));
 
   g->lzw = std::make_unique<GifLzwDecoder>();
   g->bitmapBudget = MemLimit();

@@ -15,6 +15,7 @@
 // 24 bits).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -31,7 +32,10 @@ MemHandle TgaReadDib(const std::string& fileName);
 
 // The two passes on the bytes of a whole file (used by the file entries and the fuzz target).
 MemHandle TgaHeaderFromBytes(std::span<const std::uint8_t> file);
-MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file);
+// `decodedTo`, when given, is told now and then how many of the file's bytes the pixel rows
+// made so far have used; the reader needs none of them again.
+MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file,
+                          const std::function<void(std::size_t)>& decodedTo = {});
 
 // Writes a PackedDib of 1, 4, 8 or 24 bits. Returns 1; 0 on failure (the file is deleted) or
 // cancel (what was written stays).

@@ -230,6 +230,9 @@ struct TgaPixelSource {
   }
 };
 
+// Rows decoded between two reports of how far the file's bytes have been read.
+constexpr std::uint32_t kRowsPerRelease = 64;
+
 const char* TypeName(int type) {
   switch (type) {
     case 1: return "1 - Uncompressed, color-mapped";
@@ -300,7 +303,7 @@ MemHandle TgaReadInfo(FileHandle file) {
   return header;
 }
 
-MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file) {
+MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file, const std::function<void(std::size_t)>& decodedTo) {
   ScopedMem dib(TgaHeaderFromBytes(file));
   if (!dib.get()) return 0;
   StatusShowFormat(dib.get());
@@ -344,6 +347,7 @@ MemHandle TgaDibFromBytes(std::span<const std::uint8_t> file) {
     const bool whole = source.Read(row, perRow, step) == perRow;
     if (mirrored) MirrorRow(row, std::uint32_t(bi.biWidth), bi.biBitCount);
     if (sample) SampleRow(sampler, row, std::uint32_t(bi.biWidth));
+    if (decodedTo && r % kRowsPerRelease == kRowsPerRelease - 1) decodedTo(source.pos);
     if (!StatusProgress(r, height)) return 0;
     if (!whole) {
       NotePartialPicture("TgaReadDib", r, height, "the file ends");
@@ -369,5 +373,7 @@ MemHandle TgaReadDib(const std::string& fileName) {
   auto data = MemLock(bytes.get());
   if (FileRead(file.get(), data.data(), data.size()) != length) return 0;
   file.close();
-  return TgaDibFromBytes(data);
+  // The file's bytes already decoded are given back as the rows are made, so that the file
+  // and the picture, each as large as the other for true colour, are not both held whole.
+  return TgaDibFromBytes(data, [&](std::size_t decoded) { MemDiscard(bytes.get(), 0, decoded); });
 }

@@ -335,11 +335,10 @@ void TiffRelease(MemHandle hImag) {
   for (TField& f : imag->field) {
     if (f.inBlock) FreeTField(&f);
   }
-  MemFree(imag->hUnRow);
   MemFree(imag->hBuf1);
   MemFree(imag->hWCodeLut);
   MemFree(imag->hBCodeLut);
-  imag->hUnRow = imag->hBuf1 = imag->hWCodeLut = imag->hBCodeLut = 0;
+  imag->hBuf1 = imag->hWCodeLut = imag->hBCodeLut = 0;
   if (imag->hDePrivate) {
     if (ImLzwDeClose(imag)) TechInfoPrintf(" ImLzwDeClose error\r\n");
     MemFree(imag->hDePrivate);

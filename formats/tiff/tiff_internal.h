@@ -125,8 +125,8 @@ enum TiffSlot : int {
 // is cleared). Strip state sizes, with R the row bytes and U = RowsPerStrip x R:
 //   hUnStrip  one decompressed strip, U + 8 bytes
 //   hCmStrip  one compressed strip, the largest strip byte count + 128 bytes
-//   hUnRow / hBuf1  differencing work row and output row (Predictor 2 only)
-//   hDePrivate  LZW state: handles of the string table and of the code buffer
+//   hBuf1  the row with its differencing undone (Predictor 2 only)
+//   hDePrivate  LZW state: handle of the string table
 //   hWCodeLut / hBCodeLut  13-bit lookup tables of the white and black codes (CCITT only)
 struct Imag {
   std::uint16_t byteOrder;
@@ -136,7 +136,6 @@ struct Imag {
   MemHandle hUnStrip;
   MemHandle hCmStrip;
   std::int32_t currentStrip;  // -1 = none
-  MemHandle hUnRow;
   MemHandle hBuf1;
   std::uint32_t stripCount;
   MemHandle hDePrivate;
@@ -230,16 +229,18 @@ int FindTiffHeader(const TiffSource& src, TiffHeader* header, bool logOrder);
 int OpenBC(const TiffSource& src, Imag* imag);
 int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t firstByte,
             std::uint32_t byteCount, std::uint8_t* dest);
+// RdBcRow without the copy: points `bytes` at the row's rowBytes bytes (in the strip buffer or
+// the differencing row), valid until the next call.
+int RdBcRowBytes(const TiffSource& src, Imag* imag, std::uint32_t row, const std::uint8_t** bytes);
 int UnDeStrip(MemHandle cmStrip, std::uint32_t byteCount, MemHandle unStrip);
 int UnHorDiff(int bitsPerSample, int samplesPerPixel, std::uint32_t width,
-              const std::uint8_t* source, std::uint8_t* workRow, std::uint8_t* outRow);
-int LzwDeOpen(Imag* imag, std::uint32_t maxCompressed);
+              const std::uint8_t* source, std::uint8_t* outRow);
+int LzwDeOpen(Imag* imag);
 int ImLzwDeStrip(Imag* imag, std::uint32_t compressedBytes, std::uint32_t expectedBytes,
                  MemHandle unStrip);
 int ImLzwDeClose(Imag* imag);
-// Both stages on plain buffers: compressed bytes in, exactly expected bytes out.
-int LzwDeChunk(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out,
-               MemHandle table, MemHandle codeBuffer);
+// One strip on plain buffers: compressed bytes in, exactly expected bytes out.
+int LzwDeChunk(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out, MemHandle table);
 int OpenTiff2(Imag* imag);
 int Tiff2DeStrip(Imag* imag, std::uint32_t compressedBytes, std::uint32_t rows, std::uint32_t strip);
 int PbDeStrip(MemHandle cmStrip, std::uint32_t compressedBytes, MemHandle unStrip,

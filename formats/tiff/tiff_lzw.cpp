@@ -1,11 +1,12 @@
 // LZW strips: variable-width codes (9 to 12 bits, most significant bit first) with the
-// early-change rule, decoded in two stages: the codes of a whole strip are unpacked into a
-// code buffer, then turned into bytes through the string table.
+// early-change rule, decoded in one pass: each code is unpacked as the decoder needs it and
+// its string copied from the strip's earlier output.
 //
 // Code 256 is Clear, 257 is EOI; new strings start at 258. The width grows after the code
 // that makes string 510 (the unpacker's next entry, which runs one ahead of the decoder's,
 // reaches 512), then after 1022 and 2046.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <new>
 
@@ -41,21 +42,13 @@ LzwEntry* TableOf(MemHandle table) {
   return std::launder(reinterpret_cast<LzwEntry*>(block.data()));
 }
 
-// Codes a strip of this many compressed bytes can hold: every code has at least 9 bits;
-// one more for the EOI appended when the data ends without one.
-std::size_t CodeCapacity(std::uint64_t compressedBytes) {
-  std::uint64_t bits = ((compressedBytes + 1) / 2) * 16;
-  return static_cast<std::size_t>(bits / kMinWidth + 2);
-}
-
 struct DePrivate {
   MemHandle table;
-  MemHandle codes;
 };
 
 }  // namespace
 
-int LzwDeOpen(Imag* imag, std::uint32_t maxCompressed) {
+int LzwDeOpen(Imag* imag) {
   imag->hDePrivate = MemAlloc(sizeof(DePrivate));
   if (!imag->hDePrivate) {
     TechInfoPrintf(" hDePrivate\r\n");
@@ -79,19 +72,13 @@ int LzwDeOpen(Imag* imag, std::uint32_t maxCompressed) {
     return kTiffErrLock;
   }
   for (std::uint32_t i = 0; i < 256; ++i) table[i] = LzwEntry{0, 1, static_cast<std::uint8_t>(i), 0};
-  dd.codes = MemAlloc(CodeCapacity(maxCompressed) * 2);
-  if (!dd.codes) {
-    MemFree(dd.table);
-    TechInfoPrintf("LzwDeOpen: hExpCodesBuf\r\n");
-    return kTiffErrAlloc;
-  }
   std::memcpy(priv.data(), &dd, sizeof dd);
   return 0;
 }
 
 namespace {
 
-// The LZW state's two handles, kept in the record's hDePrivate block.
+// The LZW state's handle, kept in the record's hDePrivate block.
 bool ReadDePrivate(const Imag* imag, DePrivate* dd) {
   auto priv = MemLock(imag->hDePrivate);
   if (priv.size() < sizeof(DePrivate)) {
@@ -108,56 +95,80 @@ int ImLzwDeClose(Imag* imag) {
   DePrivate dd;
   if (!ReadDePrivate(imag, &dd)) return kTiffErrLock;
   MemFree(dd.table);
-  MemFree(dd.codes);
   std::memset(MemLock(imag->hDePrivate).data(), 0, sizeof dd);
   return 0;
 }
 
 namespace {
 
-// First stage: unpacks the codes of the strip. Returns the number of codes; the last one
-// is always EOI (appended when the data ends without one).
-std::size_t LzwExpandCodes(std::span<const std::uint8_t> data, std::uint16_t* codes, std::size_t capacity) {
-  const std::uint64_t totalBits = std::uint64_t((data.size() + 1) / 2) * 16;
-  auto byteAt = [&](std::uint64_t i) -> std::uint32_t { return i < data.size() ? data[i] : 0; };
-  std::uint64_t bitPos = 0;
-  int width = kMinWidth;
-  std::uint32_t next = kFirstFree;
-  std::uint32_t limit = 1u << kMinWidth;
-  std::size_t n = 0;
-  while (n + 1 < capacity) {
-    if (bitPos + std::uint64_t(width) > totalBits) break;  // data ends without EOI
-    const std::uint64_t byte = bitPos >> 3;
-    std::uint32_t window;
-    if (byte + 3 <= data.size()) {
-      window = (std::uint32_t(data[byte]) << 16) | (std::uint32_t(data[byte + 1]) << 8) | data[byte + 2];
-    } else {
-      window = (byteAt(byte) << 16) | (byteAt(byte + 1) << 8) | byteAt(byte + 2);
-    }
-    const std::uint16_t code =
-        static_cast<std::uint16_t>((window >> (24 - (bitPos & 7) - width)) & ((1u << width) - 1));
-    bitPos += std::uint64_t(width);
-    codes[n++] = code;
-    if (code == kEoi) return n;
-    if (code == kClear) {
-      width = kMinWidth;
-      next = kFirstFree;
-      limit = 1u << kMinWidth;
-      continue;
-    }
-    // At 12 bits the width stays: a stream that fills the table without a Clear goes on
-    // with 12-bit codes (the decoder then makes no new strings), as writers in the wild do.
-    if (++next >= limit && width < kMaxWidth) {
-      ++width;
-      limit <<= 1;
-    }
-  }
-  codes[n++] = kEoi;
-  return n;
-}
+// The codes of a strip, unpacked one at a time. The data is read as if padded with zeros to
+// an even length; when it ends without EOI, an EOI follows its last whole code, and every
+// code after an EOI is EOI.
+class LzwCodes {
+ public:
+  explicit LzwCodes(std::span<const std::uint8_t> data)
+      : data_(data.data()),
+        size_(data.size()),
+        totalBits_(std::uint64_t((data.size() + 1) / 2) * 16),
+        wholeBefore_(data.size() >= 4 ? (data.size() - 4) * 8 + 1 : 0) {}
 
-// Copies a string from earlier output (src + len <= dst). Short strings are moved as one
-// 8-byte word when the output has room; the bytes after the string are rewritten later.
+  std::uint32_t next() {
+    // Four bytes from the code's first one hold it whole (at most 7 + 12 bits).
+    std::uint32_t window;
+    if (bitPos_ < wholeBefore_) {
+      // The four bytes are all in the data, and so is the code.
+      window = GetU32BE(data_ + (bitPos_ >> 3));
+    } else {
+      if (ended_) return kEoi;
+      if (bitPos_ + std::uint64_t(width_) > totalBits_) {  // data ends without EOI
+        ended_ = true;
+        return kEoi;
+      }
+      const std::uint64_t byte = bitPos_ >> 3;
+      window = (byteAt(byte) << 24) | (byteAt(byte + 1) << 16) | (byteAt(byte + 2) << 8);
+    }
+    const std::uint32_t code = (window << (bitPos_ & 7)) >> (32 - width_);
+    bitPos_ += std::uint64_t(width_);
+    if (code == kEoi) {
+      ended_ = true;
+      wholeBefore_ = 0;
+    } else if (code == kClear) {
+      width_ = kMinWidth;
+      next_ = kFirstFree;
+      limit_ = 1u << kMinWidth;
+    } else if (++next_ >= limit_ && width_ < kMaxWidth) {
+      // At 12 bits the width stays: a stream that fills the table without a Clear goes on
+      // with 12-bit codes (the decoder then makes no new strings), as writers in the wild do.
+      ++width_;
+      limit_ <<= 1;
+    }
+    return code;
+  }
+
+ private:
+  std::uint32_t byteAt(std::uint64_t i) const { return i < size_ ? data_[i] : 0; }
+
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::uint64_t totalBits_;
+  std::uint64_t wholeBefore_;  // bit positions below it have their four bytes in the data
+  std::uint64_t bitPos_ = 0;
+  int width_ = kMinWidth;
+  std::uint32_t next_ = kFirstFree;  // runs one ahead of the decoder's next entry
+  std::uint32_t limit_ = 1u << kMinWidth;
+  bool ended_ = false;
+};
+
+// Every byte value, and room for an 8-byte read from any of them.
+constexpr std::array<std::uint8_t, 256 + 8> kRootBytes = [] {
+  std::array<std::uint8_t, 256 + 8> bytes{};
+  for (std::size_t i = 0; i < 256; ++i) bytes[i] = std::uint8_t(i);
+  return bytes;
+}();
+
+// Copies a string from earlier output (src + len <= dst), or a root byte. Short strings are
+// moved as one 8-byte word when the output has room; the bytes after the string are
+// rewritten later.
 inline void CopyString(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t len, std::uint64_t room) {
   if (len <= 8 && room >= 8) {
     std::uint64_t v;
@@ -168,17 +179,19 @@ inline void CopyString(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t
   }
 }
 
-// Second stage: turns the codes into exactly out.size() bytes.
-int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* table, std::span<std::uint8_t> out) {
-  if (count == 0 || codes[0] != kClear) {
+// Turns the codes of `data` into exactly out.size() bytes. The state lives in locals (the
+// byte stores of the output could otherwise stand for any of it).
+int LzwDecodeChunk(std::span<const std::uint8_t> data, LzwEntry* table, std::span<std::uint8_t> out) {
+  LzwCodes codes(data);
+  if (codes.next() != kClear) {
     TechInfoPrintf("***1st code not clear code\r\n");
     return kTiffErrLzwNoClear;
   }
   const std::uint64_t expected = out.size();
-  std::uint8_t* dst = out.data();
+  std::uint8_t* const dst = out.data();
   std::uint64_t written = 0;
   std::uint32_t empty = kFirstFree;
-  std::uint16_t oldCode = 0;
+  std::uint32_t oldLength = 0;
   std::uint64_t oldOffset = 0;  // where the old code's string starts in the output
   // More output than the strip needs (common: one byte past the last row): the strip's rows
   // are complete, so the excess is dropped and noted, and decoding ends there.
@@ -189,18 +202,16 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
                    static_cast<unsigned long>(got));
     return 0;
   };
-  std::size_t i = 0;
-  while (i < count) {
-    std::uint16_t code = codes[i++];
+  std::uint32_t code = kClear;  // the first one, read above
+  for (;;) {
     if (code == kEoi) break;
     if (code == kClear) {
       empty = kFirstFree;
-      while (i < count && codes[i] == kClear) ++i;
-      if (i >= count || codes[i] == kEoi) {
+      do code = codes.next(); while (code == kClear);
+      if (code == kEoi) {
         TechInfoPrintf("***Eoi following Clear -- unusual\r\n");
         break;
       }
-      code = codes[i++];
       // After a Clear only one-byte strings exist; any other code has nothing to stand for.
       if (code > 255) {
         TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
@@ -208,21 +219,20 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
       }
       if (written + 1 > expected) return overflow(written + 1, nullptr);
       dst[written] = static_cast<std::uint8_t>(code);
-      oldCode = code;
+      oldLength = 1;
       oldOffset = written++;
+      code = codes.next();
       continue;
     }
-    const std::uint32_t oldLength = table[oldCode].length;
     std::uint32_t length;
     if (code < empty) {
-      const LzwEntry& e = table[code];
+      // A byte of its own (copied from kRootBytes), or a string of earlier output; chosen
+      // without a branch, as the two come in no order a processor could guess.
+      const LzwEntry e = table[code];
       length = e.length;
-      if (written + length > expected) return overflow(written + length, code < 256 ? &e.byte : dst + e.offset);
-      if (code < 256) {
-        dst[written] = e.byte;
-      } else {
-        CopyString(dst + written, dst + e.offset, length, expected - written);
-      }
+      const std::uint8_t* from = code < 256 ? kRootBytes.data() + code : dst + e.offset;
+      if (written + length > expected) return overflow(written + length, from);
+      CopyString(dst + written, from, length, expected - written);
     } else if (code == empty) {
       // The old string followed by its own first byte.
       length = oldLength + 1;
@@ -239,9 +249,10 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
       table[empty] = LzwEntry{static_cast<std::uint32_t>(oldOffset), static_cast<std::uint16_t>(oldLength + 1), 0, 0};
       ++empty;
     }
-    oldCode = code;
+    oldLength = length;
     oldOffset = written;
     written += length;
+    code = codes.next();
   }
   if (written != expected) {
     TechInfoPrintf("***Decode: expected %lu, got %lu output bytes\r\n", static_cast<unsigned long>(expected),
@@ -253,20 +264,13 @@ int LzwDecodeChunk(const std::uint16_t* codes, std::size_t count, LzwEntry* tabl
 
 }  // namespace
 
-int LzwDeChunk(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out, MemHandle hTable,
-               MemHandle hCodes) {
+int LzwDeChunk(std::span<const std::uint8_t> compressed, std::span<std::uint8_t> out, MemHandle hTable) {
   LzwEntry* table = TableOf(hTable);
-  auto codeBlock = MemLock(hCodes);
-  if (!table || codeBlock.size() < 4) {
-    TechInfoPrintf("***LzwExpandCodes: hExpCodes\r\n");
-    TechInfoPrintf("***LzwDeChunk: LzwExpandCodes\r\n");
+  if (!table) {
+    TechInfoPrintf("***LzwDeChunk: hTable\r\n");
     return kTiffErrLock;
   }
-  // The code buffer was sized for the largest strip; never unpack more than it holds.
-  std::uint16_t* codes = std::launder(reinterpret_cast<std::uint16_t*>(codeBlock.data()));
-  const std::size_t capacity = std::min(codeBlock.size() / 2, CodeCapacity(compressed.size()));
-  const std::size_t count = LzwExpandCodes(compressed, codes, capacity);
-  int err = LzwDecodeChunk(codes, count, table, out);
+  int err = LzwDecodeChunk(compressed, table, out);
   if (err) TechInfoPrintf("***LzwDeChunk: Decode\r\n");
   return err;
 }
@@ -281,7 +285,7 @@ int ImLzwDeStrip(Imag* imag, std::uint32_t compressedBytes, std::uint32_t expect
     return kTiffErrLock;
   }
   compressedBytes = std::min<std::uint32_t>(compressedBytes, static_cast<std::uint32_t>(cm.size()));
-  int err = LzwDeChunk(cm.subspan(0, compressedBytes), un.subspan(0, expectedBytes), dd.table, dd.codes);
+  int err = LzwDeChunk(cm.subspan(0, compressedBytes), un.subspan(0, expectedBytes), dd.table);
   if (err) TechInfoPrintf(" LzwDeChunk\r\n");
   return err;
 }

@@ -51,6 +51,19 @@ void TiffSamplePalette(const std::uint8_t* sample, std::uint8_t* rgb256) {
 
 namespace {
 
+// Red, green, blue to the DIB's blue, green, red, in place.
+void SwapRedBlue(std::uint8_t* row, std::uint32_t width) {
+  for (std::uint32_t x = 0; x < width; ++x, row += 3) std::swap(row[0], row[2]);
+}
+
+// The same, copying `width` pixels from `from` to `to`.
+void CopySwappingRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width) {
+  for (std::uint32_t x = 0; x < width; ++x, from += 3, to += 3) {
+    to[0] = from[2];
+    to[1] = from[1];
+    to[2] = from[0];
+  }
+}
 // Makes the sampled palette the current palette.
 int InstallSampledPalette(const std::uint8_t* sample) {
   std::vector<PaletteEntry> entries(256);
@@ -113,8 +126,9 @@ MemHandle TiffReadDib(const std::string& fileName) {
   std::uint8_t* bits = block.data() + bi.biSize + colourBytes;
 
   const bool rgb = spp == kRgbSamples;
+  const bool sampled = rgb && SampleTrueColours;
   std::vector<std::uint8_t> sample;
-  if (rgb) {
+  if (sampled) {
     try {
       sample.assign(kColorSampleEntries * 8, 0);
     } catch (const std::bad_alloc&) {
@@ -122,16 +136,28 @@ MemHandle TiffReadDib(const std::string& fileName) {
       return 0;
     }
   }
+  // Rows of whole 3-byte pixels are copied and swapped in one go.
+  const bool copySwapping = rgb && !sampled && std::uint64_t(R) == std::uint64_t(width) * 3;
   std::uint32_t pixelCounter = 0;
   for (std::uint32_t n = 0; n < height; ++n) {
     std::uint8_t* row = bits + std::size_t(height - 1 - n) * stride;
-    int err = RdBcRow(src, imag, n, 0, R, row);
+    int err;
+    if (copySwapping) {
+      // Copied once, turned to blue, green, red on the way.
+      const std::uint8_t* rgbRow = nullptr;
+      err = RdBcRowBytes(src, imag, n, &rgbRow);
+      if (!err) CopySwappingRedBlue(rgbRow, row, width);
+    } else {
+      err = RdBcRow(src, imag, n, 0, R, row);
+    }
     if (err) {
       TechInfoPrintf(" RdBcRow err=%d\r\n", err);
       NotePartialPicture("TiffReadDib", n, height, "a strip could not be decoded");
       break;
     }
-    if (rgb) {
+    if (rgb && !sampled && !copySwapping) {
+      SwapRedBlue(row, width);
+    } else if (sampled) {
       for (std::uint32_t x = 0; x < width; ++x) {
         std::uint8_t* p = row + std::size_t(x) * 3;
         std::swap(p[0], p[2]);
@@ -141,6 +167,6 @@ MemHandle TiffReadDib(const std::string& fileName) {
     }
     if (!StatusProgress(n, height)) return 0;
   }
-  if (rgb && !InstallSampledPalette(sample.data())) return 0;
+  if (sampled && !InstallSampledPalette(sample.data())) return 0;
   return dib.release();
 }

@@ -16,13 +16,12 @@ constexpr std::uint32_t kRowSpare = 12;
 void FreeStripState(Imag* imag) {
   MemFree(imag->hUnStrip);
   MemFree(imag->hCmStrip);
-  MemFree(imag->hUnRow);
   MemFree(imag->hBuf1);
   MemFree(imag->hWCodeLut);
   MemFree(imag->hBCodeLut);
   if (imag->hDePrivate) ImLzwDeClose(imag);
   MemFree(imag->hDePrivate);
-  imag->hUnStrip = imag->hCmStrip = imag->hUnRow = imag->hBuf1 = 0;
+  imag->hUnStrip = imag->hCmStrip = imag->hBuf1 = 0;
   imag->hWCodeLut = imag->hBCodeLut = imag->hDePrivate = 0;
 }
 
@@ -60,14 +59,6 @@ int OpenBC(const TiffSource& src, Imag* imag) {
   }
   imag->currentStrip = -1;
   if (FieldFirst(imag->field[kSlotPredictor]) == kPredictorHorizontal) {
-    const std::uint64_t width = FieldFirst(imag->field[kSlotImageWidth]);
-    const std::uint64_t spp = FieldFirst(imag->field[kSlotSamplesPerPixel]);
-    imag->hUnRow = MemAlloc(width * spp + kRowSpare);
-    if (!imag->hUnRow) {
-      TechInfoPrintf(" hUnRow\r\n");
-      FreeStripState(imag);
-      return kTiffErrAlloc;
-    }
     imag->hBuf1 = MemAlloc(std::uint64_t(imag->rowBytes) + kRowSpare);
     if (!imag->hBuf1) {
       TechInfoPrintf(" hBuf1\r\n");
@@ -77,7 +68,7 @@ int OpenBC(const TiffSource& src, Imag* imag) {
   }
   const std::uint32_t compression = FieldFirst(imag->field[kSlotCompression]);
   if (compression == kCompressionLzw) {
-    err = LzwDeOpen(imag, maxCount);
+    err = LzwDeOpen(imag);
     if (err) {
       FreeStripState(imag);
       return err;
@@ -113,13 +104,28 @@ int UnDeStrip(MemHandle cmStrip, std::uint32_t byteCount, MemHandle unStrip) {
 }
 
 int UnHorDiff(int bitsPerSample, int samplesPerPixel, std::uint32_t width,
-              const std::uint8_t* source, std::uint8_t* workRow, std::uint8_t* outRow) {
+              const std::uint8_t* source, std::uint8_t* outRow) {
   if (bitsPerSample != 8) return kTiffErrPredictorDepth;
   const std::size_t n = std::size_t(width) * std::size_t(samplesPerPixel);
-  std::memcpy(workRow, source, n);
   const std::size_t step = std::size_t(samplesPerPixel);
-  for (std::size_t i = step; i < n; ++i) workRow[i] = static_cast<std::uint8_t>(workRow[i] + workRow[i - step]);
-  std::memcpy(outRow, workRow, n);
+  // The running sums of RGB and grey rows are kept in registers: reading each sum back from
+  // the byte just written would wait on that store for every byte of the row.
+  if (step == 3) {
+    std::uint8_t r = 0, g = 0, b = 0;
+    for (std::size_t i = 0; i + 3 <= n; i += 3) {
+      outRow[i] = r = static_cast<std::uint8_t>(r + source[i]);
+      outRow[i + 1] = g = static_cast<std::uint8_t>(g + source[i + 1]);
+      outRow[i + 2] = b = static_cast<std::uint8_t>(b + source[i + 2]);
+    }
+    return 0;
+  }
+  if (step == 1) {
+    std::uint8_t v = 0;
+    for (std::size_t i = 0; i < n; ++i) outRow[i] = v = static_cast<std::uint8_t>(v + source[i]);
+    return 0;
+  }
+  std::copy(source, source + std::min(step, n), outRow);
+  for (std::size_t i = step; i < n; ++i) outRow[i] = static_cast<std::uint8_t>(source[i] + outRow[i - step]);
   return 0;
 }
 
@@ -135,10 +141,22 @@ void ReverseBitOrder(std::span<std::uint8_t> bytes) {
 
 int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t firstByte,
             std::uint32_t byteCount, std::uint8_t* dest) {
+  if (std::uint64_t(firstByte) + byteCount > imag->rowBytes) {
+    TechInfoPrintf("RdBcRow: row %u out of range\r\n", unsigned(row));
+    return 1;
+  }
+  const std::uint8_t* bytes = nullptr;
+  const int err = RdBcRowBytes(src, imag, row, &bytes);
+  if (err) return err;
+  std::memcpy(dest, bytes + firstByte, byteCount);
+  return 0;
+}
+
+int RdBcRowBytes(const TiffSource& src, Imag* imag, std::uint32_t row, const std::uint8_t** bytes) {
   const std::uint32_t length = FieldFirst(imag->field[kSlotImageLength]);
   const std::uint32_t rps = FieldFirst(imag->field[kSlotRowsPerStrip]);
   const std::uint32_t R = imag->rowBytes;
-  if (rps == 0 || row >= length || std::uint64_t(firstByte) + byteCount > R) {
+  if (rps == 0 || row >= length) {
     TechInfoPrintf("RdBcRow: row %u out of range\r\n", unsigned(row));
     return kTiffErrGeneric;
   }
@@ -209,22 +227,20 @@ int RdBcRow(const TiffSource& src, Imag* imag, std::uint32_t row, std::uint32_t 
   }
   const std::uint8_t* rowStart = un.data() + start;
   if (FieldFirst(imag->field[kSlotPredictor]) == kPredictorHorizontal) {
-    auto work = MemLock(imag->hUnRow);
     auto out = MemLock(imag->hBuf1);
     const std::uint32_t width = FieldFirst(imag->field[kSlotImageWidth]);
     const std::uint32_t spp = FieldFirst(imag->field[kSlotSamplesPerPixel]);
-    if (work.size() < std::uint64_t(width) * spp || out.size() < R) {
+    if (out.size() < std::max<std::uint64_t>(std::uint64_t(width) * spp, R)) {
       TechInfoPrintf(" UnHorDiff\r\n");
       return kTiffErrLock;
     }
-    int err = UnHorDiff(int(FieldFirst(imag->field[kSlotBitsPerSample])), int(spp), width, rowStart,
-                        work.data(), out.data());
+    int err = UnHorDiff(int(FieldFirst(imag->field[kSlotBitsPerSample])), int(spp), width, rowStart, out.data());
     if (err) {
       TechInfoPrintf(" UnHorDiff\r\n");
       return err;
     }
     rowStart = out.data();
   }
-  std::memcpy(dest, rowStart + firstByte, byteCount);
+  *bytes = rowStart;
   return 0;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -415,6 +416,87 @@ void ForEachDibRow(const DibLayout& d, std::span<const std::uint8_t> bits, Fn fn
 }
 }  // namespace
 
+namespace {
+// One source row as 24-bit blue, green, red: an index looks its colour up, a 24-bit row is
+// copied. The row padding is left as it is (zero in a new block).
+using BgrTable = std::array<std::uint8_t, 3 * 256>;
+
+BgrTable BgrOfColours(const DibLayout& d) {
+  BgrTable bgr;
+  for (std::size_t i = 0; i < 256; ++i) {
+    bgr[3 * i] = std::uint8_t(d.colors[i]);
+    bgr[3 * i + 1] = std::uint8_t(d.colors[i] >> 8);
+    bgr[3 * i + 2] = std::uint8_t(d.colors[i] >> 16);
+  }
+  return bgr;
+}
+
+void ExpandRowTo24(const DibLayout& d, const BgrTable& bgr, const std::uint8_t* src, std::uint8_t* out) {
+  const int w = d.width;
+  if (d.bitCount == 24) {
+    std::copy(src, src + std::size_t(w) * 3, out);
+    return;
+  }
+  auto put = [&](int x, unsigned index) {
+    const std::uint8_t* c = bgr.data() + 3 * index;
+    out[3 * x] = c[0];
+    out[3 * x + 1] = c[1];
+    out[3 * x + 2] = c[2];
+  };
+  switch (d.bitCount) {
+    case 8: {
+      // Four bytes a pixel, the fourth overwritten by the next pixel; the last pixel of the
+      // row is written alone so that nothing lands past the row.
+      std::array<std::uint32_t, 256> word;
+      for (std::size_t i = 0; i < 256; ++i)
+        word[i] = std::uint32_t(bgr[3 * i]) | std::uint32_t(bgr[3 * i + 1]) << 8 | std::uint32_t(bgr[3 * i + 2]) << 16;
+      for (int x = 0; x + 1 < w; ++x) std::memcpy(out + 3 * x, &word[src[x]], 4);
+      put(w - 1, src[w - 1]);
+      break;
+    }
+    case 4:
+      for (int x = 0; x < w; ++x) put(x, (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
+      break;
+    default:
+      for (int x = 0; x < w; ++x) put(x, (src[x >> 3] >> (7 - (x & 7))) & 1);
+      break;
+  }
+}
+
+// ConvertDib to uncompressed 24 bits: each row expanded straight from the source's bytes
+// (RLE decoded a row at a time), with no row of device pixels between.
+MemHandle ConvertDibTo24(const DibLayout& source, std::span<const std::uint8_t> bits, BitmapInfoHeader h) {
+  const std::size_t stride = std::size_t(DibRowStride(source.width, 24));
+  const std::uint64_t size = std::uint64_t(stride) * std::uint64_t(source.height);
+  if (size > 0xFFFFFFFFu || kInfoHeaderSize + size > MemLimit()) return 0;
+  h.biSizeImage = std::uint32_t(size);
+  ScopedMem block(MemAlloc(kInfoHeaderSize + std::size_t(size)));
+  if (!block.get()) return 0;
+  std::span<std::uint8_t> out = MemLock(block.get());
+  WriteInfoHeader(out, h);
+  std::uint8_t* pixels = out.data() + kInfoHeaderSize;
+  const BgrTable bgr = BgrOfColours(source);
+  try {
+    if (source.compression != BI_RGB) {
+      DecodeRleRows(bits, source.width, source.height, source.bitCount, [&](int r, const std::uint8_t* row) {
+        ExpandRowTo24(source, bgr, row, pixels + std::size_t(r) * stride);
+      });
+      return block.release();
+    }
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  // Rows a short source does not hold are white, as in a bitmap made from it.
+  const std::size_t rowsGiven = bits.size() / source.stride;
+  for (int r = 0; r < source.height; ++r) {
+    std::uint8_t* row = pixels + std::size_t(r) * stride;
+    if (std::size_t(r) < rowsGiven) ExpandRowTo24(source, bgr, bits.data() + std::size_t(r) * source.stride, row);
+    else std::fill(row, row + std::size_t(source.width) * 3, 0xFF);
+  }
+  return block.release();
+}
+}  // namespace
+
 MemHandle ConvertDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits,
                      PaletteHandle palette, std::uint32_t compression, int bitCount) {
   if (bitCount != 1 && bitCount != 4 && bitCount != 8 && bitCount != 24) return 0;
@@ -430,6 +512,7 @@ MemHandle ConvertDib(std::span<const std::uint8_t> info, std::span<const std::ui
   h.biHeight = height;
   h.biBitCount = std::uint16_t(bitCount);
   h.biCompression = compression;
+  if (compression == BI_RGB && bitCount == 24) return ConvertDibTo24(source, bits, h);
   const std::size_t infoSize = kInfoHeaderSize + PaletteSize(h);
   const std::size_t stride = std::size_t(DibRowStride(width, bitCount));
   const std::uint64_t plainSize = std::uint64_t(stride) * std::uint64_t(height);

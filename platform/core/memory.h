@@ -18,6 +18,10 @@
 MemHandle MemAlloc(std::size_t size);                    // new zero-filled block, or 0
 MemHandle MemReAlloc(MemHandle block, std::size_t size); // same handle, or 0 (block untouched)
 void MemFree(MemHandle block);
+// Bytes of a block that are no longer needed (a file already decoded): the memory of a large
+// block's whole pages inside the range goes back to the system, and reads as zero from then
+// on; other bytes stay as they are.
+void MemDiscard(MemHandle block, std::size_t from, std::size_t count);
 std::size_t MemSize(MemHandle block);
 std::span<std::uint8_t> MemLock(MemHandle block);  // whole block; empty for 0 or unknown
 void MemUnlock(MemHandle block);                    // kept for symmetry; blocks never move under a lock

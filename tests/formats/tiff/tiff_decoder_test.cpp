@@ -20,27 +20,23 @@ namespace {
 class TiffLzw : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The string table and a code buffer for strips up to 1 MB, made by the reader itself.
+    // The string table, made by the reader itself.
     Imag imag{};
-    ASSERT_EQ(LzwDeOpen(&imag, 1 << 20), 0);
+    ASSERT_EQ(LzwDeOpen(&imag), 0);
     priv_ = imag.hDePrivate;
-    MemHandle handles[2];
-    std::memcpy(handles, MemLock(priv_).data(), sizeof handles);
-    table_ = handles[0];
-    codes_ = handles[1];
+    std::memcpy(&table_, MemLock(priv_).data(), sizeof table_);
   }
   void TearDown() override {
     MemFree(table_);
-    MemFree(codes_);
     MemFree(priv_);
     TechInfoClear();
   }
   int Decode(const std::vector<std::uint8_t>& in, std::vector<std::uint8_t>& out) {
     std::vector<std::uint8_t> padded = in;
     padded.resize(in.size() + 128, 0);  // the reader keeps spare bytes after every strip
-    return LzwDeChunk(std::span<const std::uint8_t>(padded.data(), in.size()), out, table_, codes_);
+    return LzwDeChunk(std::span<const std::uint8_t>(padded.data(), in.size()), out, table_);
   }
-  MemHandle table_ = 0, codes_ = 0, priv_ = 0;
+  MemHandle table_ = 0, priv_ = 0;
 };
 
 TEST_F(TiffLzw, SmallStreamsAndExpectedCounts) {
@@ -130,7 +126,7 @@ TEST_F(TiffLzw, DamagedStreamsStopCleanly) {
     std::vector<std::uint8_t> guarded(in.size() + kGuard, 0xA5);
     bad.resize(bad.size() + 128, 0);  // the reader keeps spare bytes after every strip
     const int err = LzwDeChunk(std::span<const std::uint8_t>(bad.data(), bad.size() - 128),
-                               std::span<std::uint8_t>(guarded.data(), in.size()), table_, codes_);
+                               std::span<std::uint8_t>(guarded.data(), in.size()), table_);
     EXPECT_TRUE(err == 0 || err == kTiffErrLzwData || err == kTiffErrLzwNoClear) << err;
     EXPECT_TRUE(std::all_of(guarded.begin() + std::ptrdiff_t(in.size()), guarded.end(),
                             [](std::uint8_t v) { return v == 0xA5; }));
@@ -296,12 +292,12 @@ TEST(TiffPredictor, UndoesHorizontalDifferences) {
       {1, {250, 10}, {250, 4}},
   };
   for (const Case& c : cases) {
-    std::vector<std::uint8_t> work(c.in.size() + 12), out(c.in.size() + 12);
-    ASSERT_EQ(UnHorDiff(8, c.spp, std::uint32_t(c.in.size() / c.spp), c.in.data(), work.data(), out.data()), 0);
+    std::vector<std::uint8_t> out(c.in.size() + 12);
+    ASSERT_EQ(UnHorDiff(8, c.spp, std::uint32_t(c.in.size() / c.spp), c.in.data(), out.data()), 0);
     EXPECT_EQ(std::vector<std::uint8_t>(out.begin(), out.begin() + c.in.size()), c.out);
   }
-  std::uint8_t row[4] = {}, w[16], o[16];
-  EXPECT_EQ(UnHorDiff(4, 1, 4, row, w, o), 18);
+  std::uint8_t row[4] = {}, o[16];
+  EXPECT_EQ(UnHorDiff(4, 1, 4, row, o), 18);
 }
 
 TEST(TiffColourSample, FrequentColoursMoveForward) {
