@@ -15,7 +15,18 @@ namespace {
 // Blocks from this size on are mapped from the system directly, aligned to its large pages
 // and marked for them: a picture-sized block is then cleared and faulted in 2 MB at a time
 // instead of 4 KB, which is most of the cost of filling it.
+// Under the address sanitizer every block comes from calloc instead, so that a read or write
+// just past any block's end is reported rather than landing in the mapping's spare page.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ADDRESS_SANITIZER 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(KV_ADDRESS_SANITIZER)
+constexpr std::size_t kMappedFrom = SIZE_MAX;
+#else
 constexpr std::size_t kMappedFrom = std::size_t{1} << 20;
+#endif
 constexpr std::size_t kLargePage = std::size_t{2} << 20;
 constexpr std::size_t kPage = 4096;
 
