@@ -6,7 +6,9 @@
 set -uo pipefail
 dir=${1:?usage: scripts/ctest-clean.sh BUILD_FOLDER [ctest options...]}
 shift
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/kavelund-ctest.XXXXXX") || exit 1
+# A short name without dots: catalog paths have a length limit and the Select Catalog dialog
+# splits a path at its first dot, so tests keep their folders short and dot-free.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/kt-XXXXXX") || exit 1
 (cd "$dir" && TMPDIR="$scratch" ctest "$@")
 status=$?
 left=$(cd "$scratch" && find . -mindepth 1 -maxdepth 2 | sort)
