@@ -15,7 +15,10 @@
 #include "shell/image_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  MemSetLimit(kFuzzMemoryLimit);
+  // A quarter of the usual limit: libjpeg makes a whole picture of any header's size out of a
+  // few damaged bytes, and sampling the colours of a large noisy picture took most of this
+  // target's time; 1 MB still holds pictures of every layout.
+  MemSetLimit(kFuzzMemoryLimit / 4);
   ScopedFile file(memfd_create("jpeg_fuzz", MFD_CLOEXEC));
   if (!file.ok() || FileWrite(file.get(), data, size) != static_cast<long long>(size)) return 0;
   ScopedMem header(JpegReadInfo(file.get()));

@@ -13,6 +13,7 @@
 #include "platform/core/settings.h"
 #include "tests/catalog/catalog_fixture.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -153,7 +154,8 @@ TEST_F(CatalogCommandTest, ExportRoundTrip) {
                  .time = "23:59:58"};
   ASSERT_EQ(PutRecord(odd), 1);
   CloseCatalogFiles(0, 1);
-  const std::string dir = MakeTempDir("export");
+  const TempDir temp("export");
+  const std::string& dir = temp.path();
   auto [json, rc] = Cli("--catalog Holidays export --json >" + ShellQuote(dir + "/e.json"));
   EXPECT_EQ(rc, 0) << json;
   auto [csv, rc2] = Cli("--catalog Holidays export --csv >" + ShellQuote(dir + "/e.csv"));
@@ -177,7 +179,6 @@ TEST_F(CatalogCommandTest, ExportRoundTrip) {
             "['Hill.bmp', '', 'GRASS', 'BMP', 100, 80, 4, '', '', '', '', '', '', '', '', 0] \n"
             "['Odd.pcx', 'Say \"cheese\", please', 'A;B C', 'PCX', 7, 9, 1, '1234', '12-31-1999', '23:59:58', "
             "'/photos/x,y', 'DISK 1', '', '', 'line one\\nline two\\twith caf\\xe9', 0] \n");
-  std::filesystem::remove_all(dir);
 }
 
 // One search over every registered catalog, each hit after its catalog's title.

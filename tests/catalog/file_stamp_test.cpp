@@ -10,11 +10,13 @@
 #include <fstream>
 
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
 TEST(FileStamp, SizeDateAndTimeToTheSecond) {
-  const std::string dir = MakeTempDir("stamp");
+  const TempDir temp("stamp");
+  const std::string& dir = temp.path();
   const std::string path = dir + "/a.bmp";
   std::ofstream(path) << std::string(1234, 'x');
   std::tm tm{};
@@ -45,7 +47,6 @@ TEST(FileStamp, SizeDateAndTimeToTheSecond) {
   ASSERT_TRUE(ReadFileStamp(path, s));
   EXPECT_EQ(s.size, "");
   EXPECT_EQ(s.time, "13:45:59");
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,11 +9,13 @@
 #include <sstream>
 
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 std::string CliPath() { return std::string(KV_BINARY_DIR) + "/kavelund-cli"; }
 
 CliRun RunCli(const std::string& args) {
-  const std::string dir = MakeTempDir("clirun");
+  const TempDir temp("clirun");
+  const std::string& dir = temp.path();
   const std::string out = dir + "/out", err = dir + "/err";
   CliRun r;
   const std::string cmd = ShellQuote(CliPath()) + " " + args + " </dev/null >" + ShellQuote(out) + " 2>" + ShellQuote(err);
@@ -27,6 +29,5 @@ CliRun RunCli(const std::string& args) {
   };
   r.out = slurp(out);
   r.err = slurp(err);
-  std::filesystem::remove_all(dir);
   return r;
 }

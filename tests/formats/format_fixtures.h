@@ -17,6 +17,7 @@
 #include "shell/messages.h"
 #include "tests/support/dib_pixels.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace fixtures {
 
@@ -105,23 +106,23 @@ inline std::vector<Rgb> GreyRamp(int n) {
 
 // Runs "tool file > out.ppm" (the tool may be a command with options) and reads the result.
 inline bool DecodeWithNetpbm(const std::string& tool, const std::string& file, RgbImage& out) {
-  std::string dir = MakeTempDir("netpbm");
+  const TempDir temp("netpbm");
+  const std::string& dir = temp.path();
   std::string ppm = dir + "/out.ppm";
   bool ok = RunCommand(tool + " " + ShellQuote(file) + " > " + ShellQuote(ppm) + " 2>/dev/null") &&
             ReadPnm(ppm, out);
-  std::filesystem::remove_all(dir);
   return ok;
 }
 
 // Decodes a file with Pillow as RGB (alpha dropped, not composited).
 inline bool DecodeWithPillow(const std::string& file, RgbImage& out) {
-  std::string dir = MakeTempDir("pillow");
+  const TempDir temp("pillow");
+  const std::string& dir = temp.path();
   std::string ppm = dir + "/out.ppm";
   std::string cmd = PillowPython() + " -c \"import sys; from PIL import Image; "
                     "Image.open(sys.argv[1]).convert('RGB').save(sys.argv[2], 'PPM')\" " +
                     ShellQuote(file) + " " + ShellQuote(ppm);
   bool ok = RunCommand(cmd) && ReadPnm(ppm, out);
-  std::filesystem::remove_all(dir);
   return ok;
 }
 
@@ -129,7 +130,8 @@ inline bool DecodeWithPillow(const std::string& file, RgbImage& out) {
 // left empty (width 0) for a file Pillow cannot read.
 inline void DecodeManyWithPillow(const std::vector<std::string>& files, std::vector<RgbImage>& out) {
   out.assign(files.size(), RgbImage{});
-  std::string dir = MakeTempDir("pillowmany");
+  const TempDir temp("pillowmany");
+  const std::string& dir = temp.path();
   std::string args;
   for (std::size_t i = 0; i < files.size(); ++i)
     args += " " + ShellQuote(files[i]) + " " + ShellQuote(dir + "/" + std::to_string(i) + ".ppm");
@@ -142,7 +144,6 @@ inline void DecodeManyWithPillow(const std::vector<std::string>& files, std::vec
   for (std::size_t i = 0; i < files.size(); ++i) {
     if (!ReadPnm(dir + "/" + std::to_string(i) + ".ppm", out[i])) out[i] = RgbImage{};
   }
-  std::filesystem::remove_all(dir);
 }
 
 // A picture of width x height using `colours` distinct colours (2: black and white; 0: many

@@ -9,6 +9,7 @@
 #include "imaging/print_bands.h"
 #include "platform/core/file_io.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -99,7 +100,8 @@ struct SeenBand {
 TEST(PrintBands, MemoryAndFileGiveTheSameBandsOfTheAskedRows) {
   const int stride = 4;
   std::vector<std::uint8_t> pixels = NumberedRows(50, stride);
-  std::string dir = MakeTempDir("print_bands");
+  const TempDir temp("print_bands");
+  const std::string& dir = temp.path();
   std::string path = dir + "/rows.bin";
   std::vector<std::uint8_t> file(10, 0xEE);  // 10 bytes before the rows
   file.insert(file.end(), pixels.begin(), pixels.end());
@@ -137,7 +139,8 @@ TEST(PrintBands, ShortSourcesAndAStoppingSinkEndTheWalk) {
   EXPECT_EQ(ForEachMemoryBand(pixels, stride, 10, 11, 5, any), 0);  // row 20 is not there
 
   // A file shorter than its rows gives zero rows past its end.
-  std::string dir = MakeTempDir("print_bands");
+  const TempDir temp("print_bands");
+  const std::string& dir = temp.path();
   std::string path = dir + "/short.bin";
   ASSERT_TRUE(WriteWholeFile(path, std::vector<std::uint8_t>(pixels.begin(), pixels.begin() + 30)));
   std::vector<std::uint8_t> got;

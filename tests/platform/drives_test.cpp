@@ -10,6 +10,7 @@
 
 #include "platform/core/settings.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -68,7 +69,8 @@ TEST(Drives, MountedVolumeOfAPath) {
 }
 
 TEST(Drives, DeclaredVolumesFromSettings) {
-  std::string dir = MakeTempDir("declared");
+  const TempDir temp("declared");
+  const std::string& dir = temp.path();
   std::string ini = dir + "/win.ini";
   const char* old = std::getenv("KAVELUND_INI");
   std::string saved = old ? old : "";
@@ -96,11 +98,11 @@ TEST(Drives, DeclaredVolumesFromSettings) {
 
   if (old) setenv("KAVELUND_INI", saved.c_str(), 1);
   else unsetenv("KAVELUND_INI");
-  fs::remove_all(dir);
 }
 
 TEST(Drives, TemporaryFilesInChosenFolder) {
-  std::string dir = MakeTempDir("tempfiles");
+  const TempDir temp("tempfiles");
+  const std::string& dir = temp.path();
   std::string a, b;
   int fa = MakeTempFileIn(dir, "SHC", a);
   int fb = MakeTempFileIn(dir + "/", "SHC", b);
@@ -115,7 +117,6 @@ TEST(Drives, TemporaryFilesInChosenFolder) {
   EXPECT_EQ(fs::file_size(a), 1u);
   std::string c;
   EXPECT_EQ(MakeTempFileIn(dir + "/missing", "SHI", c), -1);
-  fs::remove_all(dir);
 }
 
 }  // namespace

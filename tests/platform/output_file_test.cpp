@@ -5,10 +5,12 @@
 
 #include "platform/core/file_io.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 // A writer that stops without keep() leaves no file; keep() leaves exactly what was written.
 TEST(OutputFile, RemovedUnlessKept) {
-  std::string dir = MakeTempDir("outfile");
+  const TempDir temp("outfile");
+  const std::string& dir = temp.path();
   ASSERT_FALSE(dir.empty());
   std::string dropped = dir + "/dropped.bin", kept = dir + "/kept.bin";
   {
@@ -27,7 +29,6 @@ TEST(OutputFile, RemovedUnlessKept) {
   std::vector<std::uint8_t> back;
   ASSERT_TRUE(ReadWholeFile(kept, back));
   EXPECT_EQ(back, (std::vector<std::uint8_t>{1, 2, 3, 4}));
-  std::filesystem::remove_all(dir);
 }
 
 // A failed write to a device must not unlink the device node.

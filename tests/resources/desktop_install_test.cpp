@@ -13,6 +13,7 @@
 #include "tests/cli/cli_run.h"
 #include "tests/formats/bmp/bmp_fixtures.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 
@@ -110,7 +111,8 @@ TEST_F(DesktopInstall, EntriesAndMimePackageValidate) {
 // RLE.
 TEST_F(DesktopInstall, EachFormatsTypeIsListed) {
   if (!ToolAvailable("gio")) GTEST_SKIP() << "gio (libglib2.0-bin) missing";
-  const std::string dir = MakeTempDir("types");
+  const TempDir temp("types");
+  const std::string& dir = temp.path();
   BmpFixture f;
   f.bits = 8;
   f.width = 8;
@@ -140,7 +142,6 @@ TEST_F(DesktopInstall, EachFormatsTypeIsListed) {
     if (WithProgram()) EXPECT_TRUE(listed.count(type)) << c.name << " is " << type;
     EXPECT_EQ(thumbnailed.count(type) != 0, c.thumbnailer) << c.name << " is " << type;
   }
-  fs::remove_all(dir);
 }
 
 TEST_F(DesktopInstall, ProgramsRunFromThePrefixWithNoEnvironment) {
@@ -162,7 +163,8 @@ std::string Complete(const std::string& script, const std::string& dir, const st
 
 TEST_F(DesktopInstall, BashCompletesCommandsOptionsAndValues) {
   const std::string script = Share("bash-completion/completions/kavelund-cli");
-  const std::string dir = MakeTempDir("complete");
+  const TempDir temp("complete");
+  const std::string& dir = temp.path();
   std::ofstream(dir + "/picture.pcx") << "x";
   struct Case {
     const char* line;
@@ -180,7 +182,6 @@ TEST_F(DesktopInstall, BashCompletesCommandsOptionsAndValues) {
       {"kavelund-cli thumbnail --size ''", "\n"},
   };
   for (const Case& c : cases) EXPECT_EQ(Complete(script, dir, c.line), c.replies) << c.line;
-  fs::remove_all(dir);
 }
 
 }  // namespace

@@ -6,9 +6,11 @@
 #include <fstream>
 
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 TEST(NeighbourImage, StepsThroughTheFolderInListOrderWithoutWrapping) {
-  const std::string dir = MakeTempDir("neighbours");
+  const TempDir temp("neighbours");
+  const std::string& dir = temp.path();
   for (const char* f : {"a.bmp", "b.GIF", "c.txt", "d.pcx", "e.bmp"}) std::ofstream(dir + "/" + f) << "x";
   std::filesystem::create_directories(dir + "/f.bmp");  // a folder is no image
   const std::string patterns = "*.BMP; *.GIF; *.PCX";
@@ -26,5 +28,4 @@ TEST(NeighbourImage, StepsThroughTheFolderInListOrderWithoutWrapping) {
     EXPECT_EQ(got, *c.want ? dir + "/" + c.want : std::string()) << c.from << " " << c.step;
   }
   EXPECT_EQ(NeighbourImage("", patterns, 1), "");
-  std::filesystem::remove_all(dir);
 }

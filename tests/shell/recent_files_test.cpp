@@ -7,9 +7,11 @@
 
 #include "platform/core/settings.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 TEST(RecentFiles, NewestFirstFourAtMostKeptInTheSettingsFile) {
-  const std::string dir = MakeTempDir("recent");
+  const TempDir temp("recent");
+  const std::string& dir = temp.path();
   const char* old = std::getenv("KAVELUND_INI");
   const std::string oldIni = old ? old : "";
   setenv("KAVELUND_INI", (dir + "/win.ini").c_str(), 1);
@@ -26,5 +28,4 @@ TEST(RecentFiles, NewestFirstFourAtMostKeptInTheSettingsFile) {
 
   if (old) setenv("KAVELUND_INI", oldIni.c_str(), 1);
   else unsetenv("KAVELUND_INI");
-  std::filesystem::remove_all(dir);
 }

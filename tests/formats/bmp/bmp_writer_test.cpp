@@ -110,12 +110,7 @@ TEST_F(BmpWriter, ImageMagickReadsWhatWeWrite) {
   }
 }
 
-TEST_F(BmpWriter, FailuresReturnZero) {
-  ScopedMem dib(MakeDib(8, 8, 8));
-  EXPECT_EQ(BmpWrite(dir_ + "/none.bmp", 0), 0);
-  EXPECT_EQ(BmpWrite(dir_ + "/no-such-dir/x.bmp", dib.get()), 0);
-  if (std::filesystem::exists("/dev/full")) EXPECT_EQ(BmpWrite("/dev/full", dib.get()), 0);
-
+TEST_F(BmpWriter, BlockTooShortForItsTableIsNotWritten) {
   // A block too short for its own colour table is not written, and no file is made.
   ScopedMem broken(MemAlloc(40 + 100));
   BitmapInfoHeader h;

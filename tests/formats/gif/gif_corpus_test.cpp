@@ -5,12 +5,15 @@
 // picture (a transparent colour index is not used: frames are copied whole), with the
 // previous frame undone by its disposal method. Files that use a transparent colour or
 // plain-text overlays therefore differ from the reference tools by design and are compared
-// only up to the first frame that uses them.
+// only up to the first frame that uses them; which frame that is comes from a walk of the
+// file's own blocks here, not from anything our reader reports. Files ImageMagick cannot read
+// are listed in the test's output.
 #include <gtest/gtest.h>
 
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <cstring>
 #include <fstream>
@@ -49,12 +52,90 @@ RgbImage BitmapToRgb(BitmapHandle bmp) {
   return out;
 }
 
-// What our program shows after loading `path`: the picture after each frame, in order, and
-// the index of the first frame that uses transparency, a text overlay or frame content that
-// could not be made (frames from there on are not comparable).
+// A GIF file's layout as its bytes give it, walked here block by block without our reader,
+// so that which frames are compared does not depend on what the reader under test logged.
+struct GifImageFacts {
+  bool transparent = false;  // its graphic control names a transparent colour
+  int disposal = 0;
+  bool outside = false;      // reaches past the logical screen
+  bool localTable = false;
+  bool wholeScreen = false;  // at 0,0 with the screen's size
+};
+struct GifLayout {
+  bool globalTable = false;
+  std::vector<GifImageFacts> images;
+  std::size_t textBefore = SIZE_MAX;  // images seen before the first plain-text block
+};
+
+// Skips a run of data sub-blocks from `at`; false when the file ends inside it.
+bool SkipSubBlocks(const std::vector<std::uint8_t>& b, std::size_t& at) {
+  while (at < b.size()) {
+    std::size_t n = b[at];
+    at += 1 + n;
+    if (n == 0) return true;
+  }
+  return false;
+}
+
+GifLayout ScanGifLayout(const std::string& path) {
+  GifLayout out;
+  std::vector<std::uint8_t> b;
+  if (!ReadWholeFile(path, b) || b.size() < 13) return out;
+  auto u16 = [&](std::size_t at) { return int(b[at] | (b[at + 1] << 8)); };
+  const int screenW = u16(6), screenH = u16(8);
+  out.globalTable = (b[10] & 0x80) != 0;
+  std::size_t at = 13 + (out.globalTable ? 3u << ((b[10] & 7) + 1) : 0u);
+  GifImageFacts next;
+  while (at < b.size()) {
+    const std::uint8_t block = b[at];
+    if (block == 0x3B) break;  // trailer
+    if (block == 0x21 && at + 1 < b.size()) {
+      const std::uint8_t label = b[at + 1];
+      if (label == 0xF9 && at + 6 < b.size() && b[at + 2] >= 4) {
+        next.transparent = (b[at + 3] & 1) != 0;
+        next.disposal = (b[at + 3] >> 2) & 7;
+      }
+      if (label == 0x01 && out.textBefore == SIZE_MAX) out.textBefore = out.images.size();
+      at += 2;
+      if (!SkipSubBlocks(b, at)) break;
+      continue;
+    }
+    if (block != 0x2C || at + 10 > b.size()) break;
+    const int left = u16(at + 1), top = u16(at + 3), w = u16(at + 5), h = u16(at + 7);
+    next.outside = left + w > screenW || top + h > screenH;
+    next.localTable = (b[at + 9] & 0x80) != 0;
+    next.wholeScreen = left == 0 && top == 0 && w == screenW && h == screenH;
+    at += 10 + (next.localTable ? 3u << ((b[at + 9] & 7) + 1) : 0u);
+    out.images.push_back(next);
+    next = GifImageFacts{};
+    at += 1;  // LZW minimum code size
+    if (!SkipSubBlocks(b, at)) break;
+  }
+  return out;
+}
+
+// How many leading frames our program shows the way ImageMagick coalesces them. Where they
+// differ by design: transparent colours (we copy frames whole), plain-text overlays (we draw
+// them, ImageMagick ignores them), images reaching outside the screen (we skip them,
+// ImageMagick clips them), "restore to background" (we fill with the background colour,
+// ImageMagick makes the area transparent: the frame itself still matches, the next does not),
+// an image with no colour table at all (we keep the colours the canvas started with), and a
+// first image that does not cover the screen of a file without a global table (our background
+// is entry 0 of its colours where ImageMagick shows white).
+std::size_t ComparableFrames(const GifLayout& layout) {
+  std::size_t n = std::min(layout.images.size(), layout.textBefore);
+  if (!layout.globalTable && !layout.images.empty() && !layout.images[0].wholeScreen) return 0;
+  for (std::size_t i = 0; i < n; ++i) {
+    const GifImageFacts& f = layout.images[i];
+    if (f.transparent || f.outside || (!layout.globalTable && !f.localTable)) return i;
+    if (f.disposal == 2) n = std::min(n, i + 1);
+  }
+  return n;
+}
+
+// What our program shows after loading `path`: the picture after each frame, in order.
 struct Shown {
   std::vector<RgbImage> frames;
-  std::size_t comparable = 0;
   RgbImage canvas;
   std::string log;
 };
@@ -67,47 +148,20 @@ bool LoadAndPlay(const std::string& path, Shown& out) {
   if (!dib) return false;
   CurrentDib = dib;
   DibToRgb(dib, out.canvas);
-  // Frames whose graphic control names a transparent colour.
-  bool firstTransparent = false;
-  // Images reaching outside the screen are skipped by our reader and clipped by ImageMagick;
-  // without a global colour table our background is entry 0 of the first image's colours
-  // where ImageMagick shows white.
-  bool differsByDesign = out.log.find("Overlay extends outside") != std::string::npos;
-  if (out.log.find("No Global Color Table") != std::string::npos) {
-    int w = 0, h = 0, l = -1, t = -1, iw = 0, ih = 0;
-    std::sscanf(out.log.c_str() + out.log.find("Image data:"),
-                "Image data:left = %d, top = %d, width = %d, height = %d", &l, &t, &iw, &ih);
-    BitmapInfoHeader hdr;
-    if (DibInfo(dib, &hdr)) { w = hdr.biWidth; h = hdr.biHeight; }
-    if (l != 0 || t != 0 || iw != w || ih != h) differsByDesign = true;
-  }
-  {
-    std::size_t firstImage = out.log.find("Image data:");
-    std::size_t t = out.log.find("transparent =Yes");
-    firstTransparent = (t != std::string::npos && t < firstImage) || differsByDesign;
-  }
   if (!GifFrameList) {
     out.frames.push_back(out.canvas);
-    out.comparable = firstTransparent ? 0 : 1;
     return true;
   }
   BrushHandle bg = CreateSolidBrush(PaletteIndex(std::uint16_t(GifBackgroundIndex)));
   GifPlayWindow w;
   w.background = bg;
   int count = GifFrameListInfo(GifFrameList).count;
-  out.comparable = firstTransparent ? 0 : std::size_t(count);
   SingleStepPlay = 1;
   GifPlayStepOn(w, true);
   // The first step shows frame 0 and draws frame 1; frame 0 is the first picture itself.
   out.frames.push_back(BitmapToRgb(GifFrameAt(GifFrameList, 0).content));
   for (int i = 1; i < count; ++i) {
     out.frames.push_back(BitmapToRgb(DeviceBitmap));
-    GifFrame f = GifFrameAt(GifFrameList, i);
-    if ((f.transparent || f.kind == kGifFrameText || !f.content) && out.comparable > std::size_t(i))
-      out.comparable = std::size_t(i);
-    // "Restore to background" fills with the background colour; ImageMagick makes the area
-    // transparent.
-    if (f.disposal == 2 && out.comparable > std::size_t(i + 1)) out.comparable = std::size_t(i + 1);
     if (i + 1 < count) GifPlayStepOn(w, false);
   }
   SingleStepPlay = 0;
@@ -153,13 +207,6 @@ std::vector<std::string> GifsIn(const std::string& dir) {
   return out;
 }
 
-// Files whose picture differs from the reference tools by the program's own rules.
-const std::map<std::string, const char*> kKnownDifferences = {
-    // An image with no colour table in a file without a global table takes the colours the
-    // canvas started with (the first image's table); ImageMagick uses black and white.
-    {"no_palette_after_rgb.gif", "image without any colour table"},
-};
-
 // Files our reader refuses, with the reason.
 const std::map<std::string, const char*> kRefused = {
     {"max-size.gif", "65535 x 65535 canvas is beyond the memory limit"},
@@ -180,6 +227,7 @@ TEST(GifCorpus, FramesMatchImageMagick) {
   ASSERT_GT(files.size(), 100u);
   auto refs = ImageMagickFrames(files);
   int filesCompared = 0, framesCompared = 0;
+  std::vector<std::string> skipped;
   for (std::size_t i = 0; i < files.size(); ++i) {
     const std::string& path = files[i];
     std::string name = BaseName(path);
@@ -190,9 +238,20 @@ TEST(GifCorpus, FramesMatchImageMagick) {
       continue;
     }
     ASSERT_TRUE(read) << path << "\n" << ours.log;
-    if (refs[i].empty() || kKnownDifferences.count(name)) continue;  // ImageMagick refuses it
-    std::size_t n = std::min({ours.comparable, ours.frames.size(), refs[i].size()});
-    if (ours.comparable >= ours.frames.size()) EXPECT_EQ(ours.frames.size(), refs[i].size()) << path;
+    if (refs[i].empty()) {
+      // Skipped only when ImageMagick cannot read even the first picture on its own.
+      RgbImage first;
+      EXPECT_FALSE(DecodeWithImageMagick(path, first)) << path << ": ImageMagick reads it, yet it was skipped";
+      skipped.push_back(name);
+      continue;
+    }
+    const GifLayout layout = ScanGifLayout(path);
+    const std::size_t comparable = ComparableFrames(layout);
+    std::size_t n = std::min({comparable, ours.frames.size(), refs[i].size()});
+    if (comparable == layout.images.size()) {
+      EXPECT_EQ(ours.frames.size(), refs[i].size()) << path;
+      EXPECT_EQ(ours.frames.size(), layout.images.size()) << path;
+    }
     for (std::size_t k = 0; k < n; ++k) {
       std::string diff = FirstDifference(ours.frames[k], refs[i][k]);
       EXPECT_EQ(diff, "") << path << " frame " << k;
@@ -201,6 +260,9 @@ TEST(GifCorpus, FramesMatchImageMagick) {
     }
     if (n) ++filesCompared;
   }
+  std::printf("skipped %zu files ImageMagick cannot read:", skipped.size());
+  for (const std::string& s : skipped) std::printf(" %s", s.c_str());
+  std::printf("\n");
   std::printf("compared %d files, %d frames with ImageMagick\n", filesCompared, framesCompared);
   EXPECT_GT(framesCompared, 150);
   ClearImage();
@@ -224,12 +286,13 @@ TEST(GifCorpus, FramesMatchPygifExpectations) {
       if (eq != std::string::npos) ini[section][line.substr(0, eq)] = line.substr(eq + 3);
     }
     std::string input = ini["config"]["input"];
-    if (kRefused.count(input) || kKnownDifferences.count(input)) continue;
+    if (kRefused.count(input)) continue;
     // The first image's graphic control is not carried into frame 0, so its "restore to
     // previous" is never done; the suite expects the area to become transparent.
     if (input == "dispose-restore-previous.gif") continue;
     Shown ours;
     ASSERT_TRUE(LoadAndPlay(dir + input, ours)) << input;
+    const std::size_t comparable = ComparableFrames(ScanGifLayout(dir + input));
     int w = std::atoi(ini["config"]["width"].c_str()), h = std::atoi(ini["config"]["height"].c_str());
     std::vector<std::string> names;
     std::stringstream ss(ini["config"]["frames"]);
@@ -239,13 +302,13 @@ TEST(GifCorpus, FramesMatchPygifExpectations) {
     // left to the ImageMagick comparison.
     bool single = names.size() == 1 && ours.frames.size() > 1;
     if (!single && names.size() != ours.frames.size()) continue;
-    for (std::size_t k = 0; k < names.size() && k < ours.comparable && k < ours.frames.size(); ++k) {
+    for (std::size_t k = 0; k < names.size() && k < comparable && k < ours.frames.size(); ++k) {
       std::string rgbaName = ini[names[k]]["pixels"];
       if (rgbaName.empty()) continue;  // a PNG expectation; ImageMagick covers these
       std::vector<std::uint8_t> rgba;
       ASSERT_TRUE(ReadWholeFile(dir + rgbaName, rgba)) << rgbaName;
       ASSERT_EQ(rgba.size(), std::size_t(w) * std::size_t(h) * 4) << rgbaName;
-      if (single && ours.comparable < ours.frames.size()) break;
+      if (single && comparable < ours.frames.size()) break;
       const RgbImage& f = single ? ours.frames.back() : ours.frames[k];
       ASSERT_EQ(f.width, w) << input;
       ASSERT_EQ(f.height, h) << input;

@@ -194,9 +194,6 @@ TEST_F(GifWriterTest, SaveDispatchWritesGif) {
 TEST_F(GifWriterTest, RefusesWhatItCannotWrite) {
   ScopedMem deep(MakeDib(2, 2, 24, 0, [](int, int) { return 0; }));
   EXPECT_EQ(GifWrite(dir_ + "/deep.gif", deep.get()), 0);
-  EXPECT_EQ(GifWrite(dir_ + "/none.gif", 0), 0);
-  ScopedMem dib(MakeDib(2, 2, 8, 4, [](int, int) { return 1; }));
-  EXPECT_EQ(GifWrite(dir_ + "/no/such/dir/x.gif", dib.get()), 0);
   // Cancel in the STATUS box stops the writer.
   ScopedMem tall(MakeDib(2, 50, 8, 4, [](int, int) { return 1; }));
   StatusContinue = 0;

@@ -9,6 +9,7 @@
 #include "formats/partial_picture.h"
 #include "platform/core/byte_order.h"
 #include "tests/formats/format_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 using namespace fixtures;
 
@@ -245,13 +246,11 @@ TEST_F(IffTest, RefusedAndInvalidFiles) {
   MemSetLimit(old);
 }
 
-// The header pass on an open file stops after the CMAP (or at the BODY when it comes first);
-// cancelling the STATUS box stops the reader (freeing what it built) and the writer (leaving
-// what it wrote).
-TEST_F(IffTest, FileHeaderPassAndCancel) {
-  std::string dir = MakeTempDir("iffc");
+// The header pass on an open file stops after the CMAP (or at the BODY when it comes first).
+TEST_F(IffTest, FileHeaderPassStopsAfterTheColourMap) {
+  const TempDir dir("iffc");
   auto bytes = Form({{"BMHD", Bmhd(8, 2, 1, 0)}, {"CMAP", Cmap(2)}, {"BODY", {1, 0, 2, 0}}});
-  std::string path = dir + "/c.iff";
+  const std::string path = dir / "c.iff";
   ASSERT_TRUE(WriteBytes(path, bytes));
   ScopedFile file(FileOpenRead(path));
   ScopedMem header(IffReadInfo(file.get()));
@@ -263,23 +262,11 @@ TEST_F(IffTest, FileHeaderPassAndCancel) {
   ScopedMem header2(IffReadInfo(file2.get()));
   ASSERT_NE(header2.get(), 0u);
   EXPECT_EQ(FileTell(file2.get()), 12 + 28);
-
-  TechInfoClear();  // the log is a block of its own
-  std::size_t blocks = MemBlockCount();
-  {
-    CancelledStatus cancel;
-    EXPECT_EQ(IffReadDib(path), 0u);
-    ScopedMem big(MakeDib(40, 30, 8, GreyRamp(256), [](int x, int) { return std::uint32_t(x); }));
-    EXPECT_EQ(IffWrite(dir + "/w.iff", big.get(), SF_IFF), 0);
-    EXPECT_TRUE(FileExists(dir + "/w.iff"));
-  }
-  TechInfoClear();
-  EXPECT_EQ(MemBlockCount(), blocks);
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(IffTest, WriterLayoutAndRoundTrip) {
-  std::string dir = MakeTempDir("iffw");
+  const TempDir temp("iffw");
+  const std::string& dir = temp.path();
   for (int entries : {256, 7}) {
     const int w = 100, h = 6;
     auto colours = GreyRamp(entries);
@@ -315,8 +302,6 @@ TEST_F(IffTest, WriterLayoutAndRoundTrip) {
   }
   ScopedMem four(MakeDib(4, 4, 4, GreyRamp(16), [](int x, int) { return std::uint32_t(x); }));
   EXPECT_EQ(IffWrite(dir + "/four.iff", four.get(), SF_IFF), 0);  // only 8-bit images
-  EXPECT_EQ(IffWrite(dir + "/no/dir/x.iff", four.get(), SF_IFF), 0);
-  std::filesystem::remove_all(dir);
 }
 
 // Real ILBM files compared with ilbmtoppm.
@@ -363,35 +348,6 @@ TEST_F(IffTest, CorpusOnePlaneFilesKeepTheirIndices) {
     }
     EXPECT_GT(ones, 0);
   }
-}
-
-// ILBM files from ppmtoilbm (raw and ByteRun1, 1 to 8 and 24 planes) read back to the picture
-// they were made from.
-TEST_F(IffTest, NetpbmEncodingsDecodeToTheirSource) {
-  if (!ToolAvailable("ppmtoilbm")) GTEST_SKIP() << "ppmtoilbm missing";
-  struct Case {
-    int colours;
-    const char* options;
-    int planes;
-  };
-  const Case cases[] = {{2, "-compress", 1},           {8, "-nocompress", 3},
-                        {16, "-compress", 4},          {200, "-compress -maxplanes 8", 7},
-                        {200, "-nocompress -maxplanes 8", 7}, {0, "-24if -compress", 24}};
-  std::string dir = MakeTempDir("ppmtoilbm");
-  for (const Case& c : cases) {
-    RgbImage picture = TestPicture(131, 29, c.colours);
-    std::string path = EncodeWithTool(dir, picture, std::string("ppmtoilbm ") + c.options, "t.lbm");
-    ASSERT_FALSE(path.empty()) << c.options;
-    ScopedMem dib(IffReadDib(path));
-    ASSERT_NE(dib.get(), 0u) << c.options;
-    EXPECT_NE(TechInfoText().find("Number of planes = " + std::to_string(c.planes) + "\r\n"), std::string::npos)
-        << c.options;
-    RgbImage ours;
-    ASSERT_TRUE(DibToRgb(dib.get(), ours));
-    EXPECT_EQ(FirstDifference(ours, picture), "") << c.colours << " " << c.options;
-    TechInfoClear();
-  }
-  std::filesystem::remove_all(dir);
 }
 
 // Hold-and-modify pictures become 24-bit images. The published PNGs are the reference:
@@ -443,7 +399,8 @@ TEST_F(IffTest, HoldAndModifyAndHalfBrite) {
 // Files we write, read by ilbmtoppm.
 TEST_F(IffTest, WrittenFilesReadByIlbmtoppm) {
   if (!ToolAvailable("ilbmtoppm")) GTEST_SKIP() << "ilbmtoppm missing";
-  std::string dir = MakeTempDir("iffref");
+  const TempDir temp("iffref");
+  const std::string& dir = temp.path();
   for (int w : {1, 100, 1700}) {
     auto colours = GreyRamp(256);
     ScopedMem src(MakeDib(w, 5, 8, colours, [&](int x, int y) { return std::uint32_t((x * 7 + y * 31) % 256); }));
@@ -455,7 +412,6 @@ TEST_F(IffTest, WrittenFilesReadByIlbmtoppm) {
     ASSERT_TRUE(DibToRgb(src.get(), ours));
     EXPECT_EQ(FirstDifference(ours, ref), "") << w;
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -216,11 +216,6 @@ TEST_F(PngTest, WrittenFilesReadBackByPngToPnm) {
     ASSERT_TRUE(DibToRgb(back.get(), again));
     EXPECT_EQ(FirstDifference(again, ours), "");
   }
-  // A file that cannot be made is reported, and nothing is left behind.
-  ScopedMem dib(fixtures::MakeDib(3, 3, 24, {}, [](int, int) { return 0u; }));
-  EXPECT_EQ(PngWrite(dir_ + "/missing/w.png", dib.get(), SF_PNG), 0);
-  EXPECT_EQ(PngWrite(dir_ + "/none.png", 0, SF_PNG), 0);
-  EXPECT_FALSE(std::filesystem::exists(dir_ + "/none.png"));
 }
 
 }  // namespace

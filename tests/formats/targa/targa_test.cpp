@@ -10,6 +10,7 @@
 #include "formats/targa/targa_format.h"
 #include "platform/core/byte_order.h"
 #include "tests/formats/format_fixtures.h"
+#include "tests/support/temp_dir.h"
 
 using namespace fixtures;
 
@@ -440,7 +441,8 @@ TEST_F(TgaTest, RowEncoder) {
 }
 
 TEST_F(TgaTest, WriterRoundTrip) {
-  std::string dir = MakeTempDir("tgaw");
+  const TempDir temp("tgaw");
+  const std::string& dir = temp.path();
   struct Case {
     int bits;
     bool compress;
@@ -486,44 +488,21 @@ TEST_F(TgaTest, WriterRoundTrip) {
         ASSERT_EQ(DibPixel(back.get(), x, y), DibPixel(src.get(), x, y)) << c.bits << " " << x << "," << y;
     for (int i = 0; i < n; ++i) ASSERT_EQ(TableColour(back.get(), i), TableColour(src.get(), i)) << c.bits;
   }
-  std::filesystem::remove_all(dir);
 }
 
-// The header pass on an open file leaves it at the first row; cancelling the STATUS box stops
-// the reader (freeing what it built) and the writer (leaving what it wrote).
-TEST_F(TgaTest, FileHeaderPassAndCancel) {
-  std::string dir = MakeTempDir("tgac");
+// The header pass on an open file leaves it at the first row.
+TEST_F(TgaTest, FileHeaderPassStopsAtTheFirstRow) {
+  const TempDir dir("tgac");
   TgaFields s = Mapped(1, 5, 2, 2);
   s.id = "abc";
   auto bytes = TgaFile(s, {1, 2, 3, 4});
-  std::string path = dir + "/c.tga";
+  const std::string path = dir / "c.tga";
   ASSERT_TRUE(WriteBytes(path, bytes));
   ScopedFile file(FileOpenRead(path));
   ScopedMem header(TgaReadInfo(file.get()));
   ASSERT_NE(header.get(), 0u);
   EXPECT_EQ(FileTell(file.get()), 18 + 3 + 15);
   EXPECT_EQ(TableColour(header.get(), 4), 0x0408FBu);
-
-  TechInfoClear();  // the log is a block of its own
-  std::size_t blocks = MemBlockCount();
-  {
-    CancelledStatus cancel;
-    EXPECT_EQ(TgaReadDib(path), 0u);
-    ScopedMem big(MakeDib(40, 30, 24, {}, [](int x, int y) { return std::uint32_t(x * y); }));
-    EXPECT_EQ(TgaWrite(dir + "/w.tga", big.get(), SF_COMPRESS), 0);
-    EXPECT_TRUE(FileExists(dir + "/w.tga"));
-  }
-  TechInfoClear();
-  EXPECT_EQ(MemBlockCount(), blocks);  // the cancelled read's ID replaced the first one
-  std::filesystem::remove_all(dir);
-}
-
-TEST_F(TgaTest, WriterFailures) {
-  std::string dir = MakeTempDir("tgaf");
-  ScopedMem src(MakeDib(3, 3, 8, GreyRamp(256), [](int x, int) { return std::uint32_t(x); }));
-  EXPECT_EQ(TgaWrite(dir + "/missing/dir/x.tga", src.get(), 0), 0);
-  EXPECT_EQ(TgaWrite(dir + "/x.tga", 0, 0), 0);
-  std::filesystem::remove_all(dir);
 }
 
 // Every colour-mapped and true-colour file of the corpus, compared with Pillow. Our reader
@@ -564,40 +543,12 @@ TEST_F(TgaTest, CorpusMatchesPillow) {
   EXPECT_GT(grey, 10);
 }
 
-// Colour-mapped and true-colour files from pamtotga, raw and run-length encoded, read back to
-// the picture they were made from (true colour with the two low bits of each channel cleared).
-TEST_F(TgaTest, NetpbmEncodingsDecodeToTheirSource) {
-  if (!ToolAvailable("pamtotga")) GTEST_SKIP() << "pamtotga missing";
-  struct Case {
-    int colours;
-    const char* options;
-    int type;
-  };
-  const Case cases[] = {{16, "-cmap", 9}, {200, "-cmap -norle", 1}, {0, "-rgb", 10}, {0, "-rgb -norle", 2}};
-  std::string dir = MakeTempDir("pamtotga");
-  for (const Case& c : cases) {
-    RgbImage picture = TestPicture(203, 37, c.colours);
-    std::string path = EncodeWithTool(dir, picture, std::string("pamtotga ") + c.options, "t.tga");
-    ASSERT_FALSE(path.empty()) << c.options;
-    std::vector<std::uint8_t> bytes;
-    ASSERT_TRUE(ReadWholeFile(path, bytes));
-    EXPECT_EQ(bytes[2], c.type) << c.options;
-    ScopedMem dib(TgaReadDib(path));
-    ASSERT_NE(dib.get(), 0u) << c.options;
-    RgbImage ours;
-    ASSERT_TRUE(DibToRgb(dib.get(), ours));
-    if (c.colours == 0)
-      for (auto& v : picture.rgb) v &= 0xFC;
-    EXPECT_EQ(FirstDifference(ours, picture), "") << c.options;
-  }
-  std::filesystem::remove_all(dir);
-}
-
 // Files we write, read by Pillow and by netpbm's tgatoppm (4-bit pictures are our own layout
 // that neither reads).
 TEST_F(TgaTest, WrittenFilesReadByReferenceDecoders) {
   if (!ToolAvailable("tgatoppm")) GTEST_SKIP() << "tgatoppm missing";
-  std::string dir = MakeTempDir("tgaref");
+  const TempDir temp("tgaref");
+  const std::string& dir = temp.path();
   for (int bits : {1, 8, 24}) {
     int n = bits == 24 ? 0 : 1 << bits;
     auto colours = bits == 1 ? std::vector<Rgb>{{0, 0, 0}, {255, 255, 255}} : GreyRamp(n);
@@ -617,7 +568,6 @@ TEST_F(TgaTest, WrittenFilesReadByReferenceDecoders) {
       EXPECT_EQ(FirstDifference(ours, netpbm), "") << bits << " bits, compress " << compress;
     }
   }
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

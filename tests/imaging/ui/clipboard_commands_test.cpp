@@ -29,6 +29,7 @@
 #include "tests/imaging/dib_test_support.h"
 #include "tests/imaging/ui/image_window_fixture.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 class ClipboardCommandsTest : public ImageWindowTest {
@@ -89,7 +90,8 @@ TEST_F(ClipboardCommandsTest, CopyWithSelectionRendersAllThreeNowAndRemovesTheSe
   EXPECT_TRUE(errors_.empty());
 
   // Other programs get the same picture as PNG and BMP.
-  std::string dir = MakeTempDir("clip-copy");
+  const TempDir temp("clip-copy");
+  const std::string& dir = temp.path();
   for (const char* mime : {"image/png", "image/bmp"}) {
     std::vector<std::uint8_t> bytes = ClipboardDataForTest(mime);
     ASSERT_FALSE(bytes.empty()) << mime;
@@ -163,7 +165,8 @@ TEST_F(ClipboardCommandsTest, PasteIsArmedAndPlacedWhereTheButtonIsReleased) {
 
 TEST_F(ClipboardCommandsTest, AnotherProgramsPngIsPastedAsAPicture) {
   Load(60, 50);
-  std::string dir = MakeTempDir("clip-png");
+  const TempDir temp("clip-png");
+  const std::string& dir = temp.path();
   RgbImage img{4, 3, {}};
   for (int i = 0; i < 12; ++i) img.rgb.insert(img.rgb.end(), {std::uint8_t(i * 20), 100, std::uint8_t(200 - i)});
   ASSERT_TRUE(WritePpm(dir + "/in.ppm", img));
@@ -190,7 +193,8 @@ TEST_F(ClipboardCommandsTest, PicturesThatCannotBePastedAreRefusedAndTheImageSta
   std::vector<std::uint8_t> big = MakeDibBytes(300, 200, 24, {}, Distinct);
   std::vector<std::uint8_t> junkPng = {0x89, 'P', 'N', 'G', 13, 10, 26, 10, 1, 2, 3};
   // Another program's PNG of 3000 x 3000 pixels: a small file, a large picture.
-  std::string dir = MakeTempDir("clip-big");
+  const TempDir temp("clip-big");
+  const std::string& dir = temp.path();
   ASSERT_TRUE(RunCommand(ImageMagickConvert() + " -size 3000x3000 xc:red " + ShellQuote(dir + "/big.png")));
   std::vector<std::uint8_t> bigPng;
   ASSERT_TRUE(ReadWholeFile(dir + "/big.png", bigPng));

@@ -21,6 +21,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/startup.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 constexpr int kResizePercentX = 138, kMirrorX = 135, kMirrorY = 136;
@@ -55,7 +56,8 @@ TEST(EditMenuSession, CropResizeMirrorUndoGreyAndSaveARealPicture) {
   ASSERT_TRUE(DecodeWithImageMagick(source, original));
   ASSERT_GE(original.width, 100);
   ASSERT_GE(original.height, 60);
-  const std::string dir = std::filesystem::canonical(MakeTempDir("edit-session")).string();
+  const TempDir temp("edit-session");
+  const std::string dir = std::filesystem::canonical(temp.path()).string();
   const std::string saved = dir + "/EDITED.BMP";
 
   EndMessageLoop = nullptr;

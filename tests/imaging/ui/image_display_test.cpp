@@ -22,6 +22,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/startup.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 // The second half of a drag: a click at another point, given while the rubber band waits
@@ -168,7 +169,8 @@ TEST_F(ImageDisplayTest, PaintsFromDeviceBitmapAndFromDib) {
 TEST_F(ImageDisplayTest, PaintsFromFileInBands) {
   const int w = 61, h = 173;
   ScopedMem dib(MakeDib(w, h));
-  std::string dir = MakeTempDir("bands");
+  const TempDir temp("bands");
+  const std::string& dir = temp.path();
   std::string path = dir + "/bands.bmp";
   auto bytes = MemLock(dib.get());
   std::vector<std::uint8_t> file(14);

@@ -9,6 +9,7 @@
 #include "platform/ui/app.h"
 #include "platform/ui/test_driver.h"
 #include "shell/ui/message_dialogs.h"
+#include "tests/support/temp_dir.h"
 
 // The system's font configuration library keeps a cache it never frees; under the leak
 // checker of sanitizer builds that is not a leak of ours.
@@ -17,10 +18,13 @@ extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfi
 int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   // The program's settings (recent files and the like) go to a scratch file, never to the
-  // settings of the user running the tests.
-  char scratch[] = "/tmp/kvui-tests-XXXXXX";
-  if (!std::getenv("KAVELUND_INI") && mkdtemp(scratch))
-    setenv("KAVELUND_INI", (std::string(scratch) + "/win.ini").c_str(), 1);
+  // settings of the user running the tests; without a runtime folder Qt makes one in the
+  // temporary folder and leaves it, so the scratch folder serves as that too. It goes when
+  // the tests end.
+  const TempDir scratch("ui");
+  if (!std::getenv("KAVELUND_INI") && !scratch.path().empty())
+    setenv("KAVELUND_INI", (scratch / "win.ini").c_str(), 1);
+  if (!std::getenv("XDG_RUNTIME_DIR") && !scratch.path().empty()) setenv("XDG_RUNTIME_DIR", scratch.path().c_str(), 1);
   ::testing::InitGoogleTest(&argc, argv);
   AppInit(argc, argv);
   StartTestDriver();

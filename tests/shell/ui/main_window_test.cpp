@@ -34,6 +34,7 @@
 #include "shell/ui/startup.h"
 #include "shell/ui/window_state.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/temp_dir.h"
 
 namespace {
 int gSaves = 0;
@@ -387,7 +388,8 @@ TEST_F(MainWindowTest, UsualDesktopShortcutsReachTheirCommands) {
 
 TEST_F(MainWindowTest, DroppedFileOpensAndJoinsTheRecentFiles) {
   DesktopHooks hooks;
-  const std::string dir = MakeTempDir("drop");
+  const TempDir temp("drop");
+  const std::string& dir = temp.path();
   const std::string file = dir + "/dropped&pic.bmp";
   ASSERT_TRUE(WriteWholeFile(file, std::vector<std::uint8_t>{1}));
   ASSERT_TRUE(DropFileOnWindow(window_, file));
@@ -402,12 +404,12 @@ TEST_F(MainWindowTest, DroppedFileOpensAndJoinsTheRecentFiles) {
   EXPECT_EQ(gLoaded.size(), 2u);
   EXPECT_EQ(RecentFiles().front(), file);
   ImageLoaded = 0;
-  std::filesystem::remove_all(dir);
 }
 
 TEST_F(MainWindowTest, CtrlPageKeysOpenTheNeighbouringImages) {
   DesktopHooks hooks;
-  const std::string dir = MakeTempDir("neighbour-ui");
+  const TempDir temp("neighbour-ui");
+  const std::string& dir = temp.path();
   for (const char* f : {"a.bmp", "b.gif", "notes.txt"})
     ASSERT_TRUE(WriteWholeFile(dir + "/" + f, std::vector<std::uint8_t>{1}));
   CurrentFileName = dir + "/a.bmp";
@@ -427,5 +429,4 @@ TEST_F(MainWindowTest, CtrlPageKeysOpenTheNeighbouringImages) {
   EXPECT_EQ(gLoaded.size(), 2u);
   ExtensionList = oldList;
   ImageLoaded = 0;
-  std::filesystem::remove_all(dir);
 }
