@@ -123,7 +123,8 @@ enum TiffSlot : int {
 
 // The image record (one block, handle in CurrentImag from the header pass until the image
 // is cleared). Strip state sizes, with R the row bytes and U = RowsPerStrip x R:
-//   hUnStrip  one decompressed strip, U + 8 bytes
+//   hUnStrip  one decompressed strip, U + 8 bytes (a whole uncompressed strip is read
+//             from hCmStrip instead)
 //   hCmStrip  one compressed strip, the largest strip byte count + 128 bytes
 //   hBuf1  the row with its differencing undone (Predictor 2 only)
 //   hDePrivate  LZW state: handle of the string table
@@ -143,7 +144,7 @@ struct Imag {
   const std::uint8_t* blackCodeLength;
   MemHandle hWCodeLut;
   MemHandle hBCodeLut;
-  std::uint16_t spare;
+  std::uint16_t stripInCm;  // 1: the current strip's rows are read from hCmStrip itself (uncompressed)
   std::uint16_t fillOrder;  // FillOrder (266): 2 = the least significant bit of a byte first
   std::uint16_t tiled;      // a TileWidth, TileLength, TileOffsets or TileByteCounts entry was seen
 };

@@ -3,8 +3,8 @@
 // its string copied from the strip's earlier output.
 //
 // Code 256 is Clear, 257 is EOI; new strings start at 258. The width grows after the code
-// that makes string 510 (the unpacker's next entry, which runs one ahead of the decoder's,
-// reaches 512), then after 1022 and 2046.
+// that makes string 510 (the next code then needs 10 bits under the early-change rule), then
+// after 1022 and 2046.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -27,18 +27,19 @@ constexpr int kMaxWidth = 12;
 // One string. Every string made after a Clear is a stretch of the strip's own output: the
 // string of the code before it followed by one more byte, which is exactly what was written
 // from that code's position on. So an entry keeps where that stretch starts in the output
-// and its length (16 bits, so strings of any length the table can make are represented);
-// writing a string is a copy from earlier output. Entries 0-255 are their own byte.
-struct LzwEntry {
-  std::uint32_t offset;
-  std::uint16_t length;
-  std::uint8_t byte;
-  std::uint8_t spare;
-};
+// (low 32 bits) and its length (high 32 bits); writing a string is a copy from earlier
+// output. Entries 0-255 are their own byte (length 1, offset 0); Clear and EOI have length
+// 0, so that the one load of an entry also tells them apart. One slot past the table's end
+// takes the store of a code that arrives when the table is full, so that storing needs no
+// test.
+using LzwEntry = std::uint64_t;
+constexpr std::uint32_t kTableSlots = kTableEntries + 1;
+
+constexpr LzwEntry MakeEntry(std::uint64_t offset, std::uint64_t length) { return offset | length << 32; }
 
 LzwEntry* TableOf(MemHandle table) {
   auto block = MemLock(table);
-  if (block.size() < kTableEntries * sizeof(LzwEntry)) return nullptr;
+  if (block.size() < kTableSlots * sizeof(LzwEntry)) return nullptr;
   return std::launder(reinterpret_cast<LzwEntry*>(block.data()));
 }
 
@@ -60,7 +61,7 @@ int LzwDeOpen(Imag* imag) {
     return kTiffErrLock;
   }
   DePrivate dd{};
-  dd.table = MemAlloc(kTableEntries * sizeof(LzwEntry));
+  dd.table = MemAlloc(kTableSlots * sizeof(LzwEntry));
   if (!dd.table) {
     TechInfoPrintf("LzwDeOpen: hTable\r\n");
     return kTiffErrAlloc;
@@ -71,7 +72,8 @@ int LzwDeOpen(Imag* imag) {
     TechInfoPrintf("LzwDeOpen: can't lock hTable\r\n");
     return kTiffErrLock;
   }
-  for (std::uint32_t i = 0; i < 256; ++i) table[i] = LzwEntry{0, 1, static_cast<std::uint8_t>(i), 0};
+  for (std::uint32_t i = 0; i < 256; ++i) table[i] = MakeEntry(0, 1);
+  table[kClear] = table[kEoi] = MakeEntry(0, 0);
   std::memcpy(priv.data(), &dd, sizeof dd);
   return 0;
 }
@@ -101,64 +103,6 @@ int ImLzwDeClose(Imag* imag) {
 
 namespace {
 
-// The codes of a strip, unpacked one at a time. The data is read as if padded with zeros to
-// an even length; when it ends without EOI, an EOI follows its last whole code, and every
-// code after an EOI is EOI.
-class LzwCodes {
- public:
-  explicit LzwCodes(std::span<const std::uint8_t> data)
-      : data_(data.data()),
-        size_(data.size()),
-        totalBits_(std::uint64_t((data.size() + 1) / 2) * 16),
-        wholeBefore_(data.size() >= 4 ? (data.size() - 4) * 8 + 1 : 0) {}
-
-  std::uint32_t next() {
-    // Four bytes from the code's first one hold it whole (at most 7 + 12 bits).
-    std::uint32_t window;
-    if (bitPos_ < wholeBefore_) {
-      // The four bytes are all in the data, and so is the code.
-      window = GetU32BE(data_ + (bitPos_ >> 3));
-    } else {
-      if (ended_) return kEoi;
-      if (bitPos_ + std::uint64_t(width_) > totalBits_) {  // data ends without EOI
-        ended_ = true;
-        return kEoi;
-      }
-      const std::uint64_t byte = bitPos_ >> 3;
-      window = (byteAt(byte) << 24) | (byteAt(byte + 1) << 16) | (byteAt(byte + 2) << 8);
-    }
-    const std::uint32_t code = (window << (bitPos_ & 7)) >> (32 - width_);
-    bitPos_ += std::uint64_t(width_);
-    if (code == kEoi) {
-      ended_ = true;
-      wholeBefore_ = 0;
-    } else if (code == kClear) {
-      width_ = kMinWidth;
-      next_ = kFirstFree;
-      limit_ = 1u << kMinWidth;
-    } else if (++next_ >= limit_ && width_ < kMaxWidth) {
-      // At 12 bits the width stays: a stream that fills the table without a Clear goes on
-      // with 12-bit codes (the decoder then makes no new strings), as writers in the wild do.
-      ++width_;
-      limit_ <<= 1;
-    }
-    return code;
-  }
-
- private:
-  std::uint32_t byteAt(std::uint64_t i) const { return i < size_ ? data_[i] : 0; }
-
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::uint64_t totalBits_;
-  std::uint64_t wholeBefore_;  // bit positions below it have their four bytes in the data
-  std::uint64_t bitPos_ = 0;
-  int width_ = kMinWidth;
-  std::uint32_t next_ = kFirstFree;  // runs one ahead of the decoder's next entry
-  std::uint32_t limit_ = 1u << kMinWidth;
-  bool ended_ = false;
-};
-
 // Every byte value, and room for an 8-byte read from any of them.
 constexpr std::array<std::uint8_t, 256 + 8> kRootBytes = [] {
   std::array<std::uint8_t, 256 + 8> bytes{};
@@ -166,33 +110,54 @@ constexpr std::array<std::uint8_t, 256 + 8> kRootBytes = [] {
   return bytes;
 }();
 
-// Copies a string from earlier output (src + len <= dst), or a root byte. Short strings are
-// moved as one 8-byte word when the output has room; the bytes after the string are
-// rewritten later.
-inline void CopyString(std::uint8_t* dst, const std::uint8_t* src, std::uint32_t len, std::uint64_t room) {
-  if (len <= 8 && room >= 8) {
-    std::uint64_t v;
-    std::memcpy(&v, src, 8);
-    std::memcpy(dst, &v, 8);
-  } else {
-    std::memcpy(dst, src, len);
-  }
-}
+// The count of strings at which codes grow wider than `width` bits (under the early-change
+// rule, one before the first string the width cannot name). At 12 bits the width stays: the
+// count is kTableSlots, reached only by a code stored in the spare slot of a full table, and
+// taken back at once. So a stream that fills the table without a Clear goes on with 12-bit
+// codes that make no new strings, as writers in the wild do.
+constexpr std::uint32_t WidthStep(int width) { return width < kMaxWidth ? (1u << width) - 1 : kTableSlots; }
 
-// Turns the codes of `data` into exactly out.size() bytes. The state lives in locals (the
-// byte stores of the output could otherwise stand for any of it).
+// Turns the codes of `data` into exactly out.size() bytes, in one pass: each code is
+// unpacked as it is needed, and its string copied from earlier output. The data is read as
+// if padded with zeros to an even length; when it ends without EOI, an EOI follows its last
+// whole code. All state lives in locals: the byte stores of the output could otherwise stand
+// for any of it, and the loop keeps it in registers.
 int LzwDecodeChunk(std::span<const std::uint8_t> data, LzwEntry* table, std::span<std::uint8_t> out) {
-  LzwCodes codes(data);
-  if (codes.next() != kClear) {
+  const std::uint8_t* const in = data.data();
+  const std::size_t inSize = data.size();
+  const std::uint64_t totalBits = std::uint64_t((inSize + 1) / 2) * 16;
+  // Bit positions below it have four bytes in the data from the code's first one, which
+  // hold the code whole (at most 7 + 12 bits).
+  const std::uint64_t wholeBefore = inSize >= 4 ? (inSize - 4) * 8 + 1 : 0;
+  std::uint64_t bitPos = 0;
+  int width = kMinWidth;
+  // The next code, unpacked at the current width; EOI once the data runs out.
+  auto nextCode = [&]() -> std::uint32_t {
+    std::uint32_t window;
+    if (bitPos < wholeBefore) [[likely]] {
+      window = GetU32BE(in + (bitPos >> 3));
+    } else {
+      if (bitPos + std::uint64_t(width) > totalBits) return kEoi;
+      const std::uint64_t byte = bitPos >> 3;
+      auto at = [&](std::uint64_t i) -> std::uint32_t { return i < inSize ? in[i] : 0; };
+      window = (at(byte) << 24) | (at(byte + 1) << 16) | (at(byte + 2) << 8);
+    }
+    const std::uint32_t code = (window << (bitPos & 7)) >> (32 - width);
+    bitPos += std::uint64_t(width);
+    return code;
+  };
+  if (nextCode() != kClear) {
     TechInfoPrintf("***1st code not clear code\r\n");
     return kTiffErrLzwNoClear;
   }
   const std::uint64_t expected = out.size();
   std::uint8_t* const dst = out.data();
+  // Below it an 8-byte store stays inside the output.
+  const std::uint64_t wordStop = expected >= 8 ? expected - 7 : 0;
   std::uint64_t written = 0;
   std::uint32_t empty = kFirstFree;
-  std::uint32_t oldLength = 0;
-  std::uint64_t oldOffset = 0;  // where the old code's string starts in the output
+  std::uint32_t step = WidthStep(kMinWidth);
+  std::uint64_t oldOffset = 0;  // where the old code's string starts; it ends at `written`
   // More output than the strip needs (common: one byte past the last row): the strip's rows
   // are complete, so the excess is dropped and noted, and decoding ends there.
   auto overflow = [&](std::uint64_t got, const std::uint8_t* string) {
@@ -202,58 +167,90 @@ int LzwDecodeChunk(std::span<const std::uint8_t> data, LzwEntry* table, std::spa
                    static_cast<unsigned long>(got));
     return 0;
   };
-  std::uint32_t code = kClear;  // the first one, read above
-  for (;;) {
-    if (code == kEoi) break;
-    if (code == kClear) {
-      empty = kFirstFree;
-      do code = codes.next(); while (code == kClear);
-      if (code == kEoi) {
-        TechInfoPrintf("***Eoi following Clear -- unusual\r\n");
-        break;
-      }
-      // After a Clear only one-byte strings exist; any other code has nothing to stand for.
-      if (code > 255) {
-        TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
-        return kTiffErrLzwData;
-      }
-      if (written + 1 > expected) return overflow(written + 1, nullptr);
-      dst[written] = static_cast<std::uint8_t>(code);
-      oldLength = 1;
-      oldOffset = written++;
-      code = codes.next();
-      continue;
+  auto badCode = [&](std::uint32_t code) {
+    TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
+    return kTiffErrLzwData;
+  };
+  // After a Clear: the table empties, and the first code is one byte of its own.
+  enum class Restart { kGoOn, kEnd, kReturn };
+  int returned = 0;
+  auto restart = [&]() {
+    empty = kFirstFree;
+    width = kMinWidth;
+    step = WidthStep(kMinWidth);
+    std::uint32_t code;
+    do code = nextCode(); while (code == kClear);
+    if (code == kEoi) {
+      TechInfoPrintf("***Eoi following Clear -- unusual\r\n");
+      return Restart::kEnd;
     }
-    std::uint32_t length;
-    if (code < empty) {
-      // A byte of its own (copied from kRootBytes), or a string of earlier output; chosen
-      // without a branch, as the two come in no order a processor could guess.
+    // After a Clear only one-byte strings exist; any other code has nothing to stand for.
+    if (code > 255) {
+      returned = badCode(code);
+      return Restart::kReturn;
+    }
+    if (written + 1 > expected) {
+      returned = overflow(written + 1, nullptr);
+      return Restart::kReturn;
+    }
+    dst[written] = static_cast<std::uint8_t>(code);
+    oldOffset = written++;
+    return Restart::kGoOn;
+  };
+  Restart state = restart();  // after the Clear read above
+  while (state == Restart::kGoOn) {
+    const std::uint32_t code = nextCode();
+    const std::uint64_t oldLength = written - oldOffset;
+    std::uint64_t length;
+    if (code < empty) [[likely]] {
       const LzwEntry e = table[code];
-      length = e.length;
-      const std::uint8_t* from = code < 256 ? kRootBytes.data() + code : dst + e.offset;
-      if (written + length > expected) return overflow(written + length, from);
-      CopyString(dst + written, from, length, expected - written);
+      length = e >> 32;
+      if (length == 0) [[unlikely]] {  // Clear or EOI
+        state = code == kEoi ? Restart::kEnd : restart();
+        continue;
+      }
+      if (length <= 8 && written < wordStop) [[likely]] {
+        // Moved as one 8-byte word; the bytes after the string are rewritten later. A root
+        // (offset 0) is its own code, taken instead of the word without a branch, as roots
+        // and strings come in no order a processor could guess.
+        std::uint64_t v;
+        std::memcpy(&v, dst + std::uint32_t(e), 8);
+        v = code < 256 ? code : v;
+        std::memcpy(dst + written, &v, 8);
+      } else {
+        const std::uint8_t* from = code < 256 ? kRootBytes.data() + code : dst + std::uint32_t(e);
+        if (written + length > expected) return overflow(written + length, from);
+        std::memcpy(dst + written, from, length);
+      }
     } else if (code == empty) {
-      // The old string followed by its own first byte.
+      // The old string followed by its own first byte. Only the old string's bytes can fit
+      // when it overflows: the one it ends with lies past the end.
       length = oldLength + 1;
-      // Only the old string's bytes can fit: the one it ends with lies past the end.
       if (written + length > expected) return overflow(written + length, dst + oldOffset);
-      CopyString(dst + written, dst + oldOffset, oldLength, expected - written);
+      if (oldLength < 8 && written < wordStop) {
+        std::uint64_t v;
+        std::memcpy(&v, dst + oldOffset, 8);
+        std::memcpy(dst + written, &v, 8);
+      } else {
+        std::memcpy(dst + written, dst + oldOffset, oldLength);
+      }
       dst[written + oldLength] = dst[oldOffset];
     } else {
-      TechInfoPrintf("***LzwDecodeChunk: Code=%u Empty=%u\r\n", unsigned(code), unsigned(empty));
-      return kTiffErrLzwData;
+      return badCode(code);
     }
-    // A full table makes no new strings until the next Clear.
-    if (empty < kTableEntries) {
-      table[empty] = LzwEntry{static_cast<std::uint32_t>(oldOffset), static_cast<std::uint16_t>(oldLength + 1), 0, 0};
-      ++empty;
+    table[empty] = MakeEntry(oldOffset, oldLength + 1);
+    if (++empty >= step) [[unlikely]] {
+      if (empty > kTableEntries) {
+        empty = kTableEntries;  // full: no new strings until the next Clear
+      } else {
+        ++width;
+        step = WidthStep(width);
+      }
     }
-    oldLength = length;
     oldOffset = written;
     written += length;
-    code = codes.next();
   }
+  if (state == Restart::kReturn) return returned;
   if (written != expected) {
     TechInfoPrintf("***Decode: expected %lu, got %lu output bytes\r\n", static_cast<unsigned long>(expected),
                    static_cast<unsigned long>(written));

@@ -1,5 +1,6 @@
 // The TIFF pixel pass: every row through RdBcRow into a bottom-up PackedDib, and for RGB
 // images a 256-colour display palette from a sample of the image's colours.
+#include <bit>
 #include <cstring>
 #include <vector>
 
@@ -56,9 +57,22 @@ void SwapRedBlue(std::uint8_t* row, std::uint32_t width) {
   for (std::uint32_t x = 0; x < width; ++x, row += 3) std::swap(row[0], row[2]);
 }
 
-// The same, copying `width` pixels from `from` to `to`.
+// The same, copying `width` pixels from `from` to `to`. On a little-endian processor each
+// pixel but the last is moved as one 4-byte word: loaded (red in the low byte), its bytes
+// reversed and shifted down by one, it stores as blue, green, red and one byte that the next
+// pixel overwrites.
 void CopySwappingRedBlue(const std::uint8_t* from, std::uint8_t* to, std::uint32_t width) {
-  for (std::uint32_t x = 0; x < width; ++x, from += 3, to += 3) {
+  if (width == 0) return;
+  std::uint32_t x = 1;
+  if constexpr (std::endian::native == std::endian::little) {
+    for (; x < width; ++x, from += 3, to += 3) {
+      std::uint32_t v;
+      std::memcpy(&v, from, 4);
+      v = __builtin_bswap32(v) >> 8;
+      std::memcpy(to, &v, 4);
+    }
+  }
+  for (; x <= width; ++x, from += 3, to += 3) {
     to[0] = from[2];
     to[1] = from[1];
     to[2] = from[0];

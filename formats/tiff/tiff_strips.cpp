@@ -184,8 +184,11 @@ int RdBcRowBytes(const TiffSource& src, Imag* imag, std::uint32_t row, const std
     }
     const std::uint32_t count =
         std::min<std::uint32_t>(FieldValue(counts, strip), static_cast<std::uint32_t>(cm.size() - kCompressedSpare));
-    // Clear first: a read cut short by the end of the file leaves zeros, never old data.
-    std::memset(cm.data(), 0, std::size_t(count) + kCompressedSpare);
+    // A read cut short by the end of the file leaves zeros, never old data: the buffer is
+    // cleared first when the strip runs past the stream's end. The spare bytes after the
+    // strip are always zero.
+    if (std::uint64_t(offset) + count > StreamLength(imag)) std::memset(cm.data(), 0, count);
+    std::memset(cm.data() + count, 0, kCompressedSpare);
     int err = GtHugeData(src, imag->byteOrder, offset, count, TIFFBYTE, cm.data());
     if (err) {
       TechInfoPrintf("RdBCRow: GtHugeData\r\n");
@@ -193,10 +196,17 @@ int RdBcRowBytes(const TiffSource& src, Imag* imag, std::uint32_t row, const std
       return err;
     }
     if (imag->fillOrder == kFillOrderReversed) ReverseBitOrder(cm.subspan(0, count));
+    imag->stripInCm = 0;
     const std::uint32_t rows = strip + 1 == imag->stripCount ? length - rps * (imag->stripCount - 1) : rps;
     const std::uint32_t compression = FieldFirst(imag->field[kSlotCompression]);
     switch (compression) {
       case kCompressionNone:
+        // A whole strip's rows are used where they were read; a short one is copied out and
+        // completed with zeros.
+        if (count >= std::uint64_t(rows) * R) {
+          imag->stripInCm = 1;
+          break;
+        }
         err = UnDeStrip(imag->hCmStrip, count, imag->hUnStrip);
         if (err) TechInfoPrintf("RdBcRow: UnDeStrip. err=%u\r\n", unsigned(err));
         break;
@@ -219,7 +229,7 @@ int RdBcRowBytes(const TiffSource& src, Imag* imag, std::uint32_t row, const std
     imag->currentStrip = static_cast<std::int32_t>(strip);
     if (err) return err;
   }
-  auto un = MemLock(imag->hUnStrip);
+  auto un = MemLock(imag->stripInCm ? imag->hCmStrip : imag->hUnStrip);
   const std::uint64_t start = std::uint64_t(row % rps) * R;
   if (un.size() < start + R) {
     TechInfoPrintf("RdBcRow: lpUnStrip\r\n");
