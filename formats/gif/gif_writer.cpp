@@ -213,8 +213,7 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   enc->out.push_back(0);
   enc->out.push_back(';');
   enc->Flush();
-  if (enc->writeFailed) return 0;
-  file.keep();
+  if (enc->writeFailed || !file.keep()) return 0;
   SetFormatName("GIF87a");
   return 1;
 }
