@@ -22,7 +22,6 @@
 #include "platform/core/byte_order.h"
 #include "platform/core/file_io.h"
 #include "platform/core/memory.h"
-#include "platform/core/settings.h"
 #include "platform/ui/app.h"
 #include "platform/ui/message_box.h"
 #include "platform/ui/test_driver.h"
@@ -30,13 +29,8 @@
 #include "resources/embedded_pictures.h"
 #include "shell/change_directory.h"
 #include "shell/command_ids.h"
-#include "shell/help_topics.h"
 #include "shell/image_state.h"
-#include "shell/messages.h"
-#include "shell/ui/command_actions.h"
-#include "shell/ui/main_window.h"
-#include "shell/ui/message_dialogs.h"
-#include "shell/ui/startup.h"
+#include "tests/shell/ui/main_window_session.h"
 #include "tests/support/reference_tools.h"
 
 namespace {
@@ -59,9 +53,7 @@ std::vector<std::uint8_t> Bytes(const std::string& path) {
 // Every file in dir (not below it) with its bytes.
 Files FilesIn(const std::string& dir) {
   Files out;
-  for (const auto& e : fs::directory_iterator(dir)) {
-    out[e.path().filename().string()] = Bytes(e.path().string());
-  }
+  for (const auto& e : fs::directory_iterator(dir)) out[e.path().filename().string()] = Bytes(e.path().string());
   return out;
 }
 
@@ -75,7 +67,6 @@ std::string Names(const Files& files) {
 class FullDiskTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KAVELUND_RESOURCES", KV_SOURCE_DIR "/resources", 1);
     home_ = CurrentDirectory();
     dir_ = fs::canonical(MakeTempDir("fulldisk")).string();
     vol_ = dir_ + "/vol";
@@ -91,37 +82,17 @@ class FullDiskTest : public ::testing::Test {
     mounted_ = true;
     SaveEnv("KAVELUND_INI", dir_ + "/win.ini", oldIni_, hadIni_);
     SetCatalogPaths(dir_ + "/Test.cat");
-    previous_ = SetMessagePresenter(nullptr);
-    SetMessagePresenter(previous_);
-    InstallMessageDialogs();
-    ASSERT_TRUE(RegisterKavelundClasses());
-    RegisterProgramParts();
-    HelpFilePath = BuildHelpPath(ModuleFileName());
-    ClearImage();
-    endedBefore_ = DialogsEndedByDriver();
-    oldEnd_ = EndMessageLoop;
-    EndMessageLoop = [](int) {};  // closing the window must not end the tests' loop
-    window_ = CreateMainWindow(SHOW_NORMAL);
-    ASSERT_NE(window_, 0u);
-    ProcessPendingMessages();
+    ASSERT_TRUE(session_.Open());
+    window_ = session_.window();
     ASSERT_EQ(ChangeDirectory(dir_ + "/PICS"), 1);
   }
 
   void TearDown() override {
     if (dir_.empty()) return;  // skipped before anything was made
-    ImageModified = 0;
-    ClearImage();
-    CurrentFileName.clear();
-    if (IsAppWindow(window_)) DestroyAppWindow(window_);
-    ProcessPendingMessages();
-    if (oldEnd_) EndMessageLoop = oldEnd_;
-    CloseCatalogFiles(0, 1);
-    SetMessagePresenter(previous_);
+    session_.Close();
     ChangeDirectory(home_);
     if (hadIni_) setenv("KAVELUND_INI", oldIni_.c_str(), 1);
     else unsetenv("KAVELUND_INI");
-    EXPECT_EQ(ClearDialogHandlers(), 0) << "a dialog that was expected did not open";
-    EXPECT_EQ(DialogsEndedByDriver(), endedBefore_) << "a dialog was left open";
     if (mounted_) {
       EXPECT_EQ(::umount2(vol_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
     }
@@ -208,10 +179,8 @@ class FullDiskTest : public ::testing::Test {
 
   std::string dir_, vol_, home_, oldIni_;
   bool hadIni_ = false, mounted_ = false;
+  MainWindowSession session_;
   WindowHandle window_ = 0;
-  const MessagePresenter* previous_ = nullptr;
-  int endedBefore_ = 0;
-  void (*oldEnd_)(int) = nullptr;
 };
 
 // Save: over the picture's own file on the full volume and to new names there, in the
