@@ -8,10 +8,13 @@
 #include <filesystem>
 
 namespace {
+// Mode bits of a file the program makes (less what the user's umask takes away).
+constexpr mode_t kNewFileMode = 0644;
+
 FileHandle OpenWith(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, kNewFileMode);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? kNoFile : fd;
 }
@@ -114,7 +117,6 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data)
 
 namespace {
 constexpr const char* kSaveTempPrefix = ".kavelund-save-";
-constexpr mode_t kNewFileMode = 0644;
 
 void SyncFolder(const std::string& path) {
   int fd = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -149,7 +151,15 @@ OutputFile::OutputFile(const std::string& path) : path_(path) {
     }
     return;
   }
-  ::fchmod(fd, exists ? (st.st_mode & 07777) : kNewFileMode);
+  // The mode of the file it replaces, or what a new file would get (the temporary file is
+  // made for the owner alone).
+  mode_t mode = st.st_mode & 07777;
+  if (!exists) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = kNewFileMode & ~mask;
+  }
+  ::fchmod(fd, mode);
   temp_ = tmpl;
   file_ = fd;
 }

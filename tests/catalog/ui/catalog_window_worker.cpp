@@ -31,7 +31,6 @@ using Clock = std::chrono::steady_clock;
 
 // The short wait before the in-use message, so that it and its Retry come up often.
 constexpr int kWorkerLockWaitMs = 20;
-constexpr unsigned kNamesPerWorker = 40;
 
 long gMessages = 0;  // messages other than the two the user expects
 
@@ -89,7 +88,7 @@ int RunCatalogWindowWorker(int argc, char** argv) {
   long ops = 0, refused = 0;
   int seq = 0;
   while (Clock::now() < deadline) {
-    const std::string name = names[rng() % std::min<std::size_t>(names.size(), kNamesPerWorker)];
+    const std::string name = names[rng() % names.size()];
     const bool present = state.count(name) && state[name] >= 0;
     bool done;
     if (!present || rng() % 5 < 3) {
