@@ -96,7 +96,9 @@ class FullDiskTest : public ::testing::Test {
     if (mounted_) {
       EXPECT_EQ(::umount2(vol_.c_str(), MNT_DETACH), 0) << std::strerror(errno);
     }
-    fs::remove_all(dir_);
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    EXPECT_FALSE(ec) << "cannot remove " << dir_ << ": " << ec.message();
   }
 
   static void SaveEnv(const char* name, const std::string& value, std::string& old, bool& had) {
