@@ -212,8 +212,11 @@ TEST_F(CatalogSharingTest, ProcessesWritingAtOnceLoseNothing) {
     long ops = 0, refused = 0;
     ASSERT_TRUE(ReadWorkerOutcome(outcomes[w], o, ops, refused));
     std::printf("worker %zu (%s): %ld operations, %ld of them refused\n", w, KindName(workers[w]), ops, refused);
-    // Each worker got through a good part of its loop: the others did not shut it out.
-    EXPECT_GT(ops, workers[w] == kRoutine ? 100 : 20) << refused << " refused";
+    // Each worker got through a good part of its loop: the others did not shut it out. (A
+    // window program's operation loads a picture and runs a dialog: it does the fewest,
+    // about 60 to 90 here, several times fewer in a sanitizer build.)
+    const long least = workers[w] == kRoutine ? 100 : workers[w] == kCli_ ? 20 : 10;
+    EXPECT_GT(ops, least) << refused << " refused";
     for (const auto& [name, seq] : o) {
       StoredRecord got;
       if (seq < 0) {
