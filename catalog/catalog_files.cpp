@@ -361,8 +361,11 @@ namespace {
 // Opens both files (reopening known ones by their full paths) and loads the index when none
 // is loaded or the files changed since it was (a search's marks are carried over). locked:
 // the caller holds the catalog lock, so an interrupted rebuild may be finished, leftovers
-// removed and load repairs written back.
-int OpenFilesAndIndex(bool locked) {
+// removed and load repairs written back. mayLoad false: the files are only reopened for an
+// index that still matches them; -1 (files closed) when they changed meanwhile, for the
+// caller to load them under the lock. A load without the lock could read another process's
+// change half done, and the view it gave would then count as matching the files.
+int OpenFilesAndIndex(bool locked, bool mayLoad = true) {
   // Rule 7: the pair on disk may be an old index with a new data file until the rebuild's
   // renames are done; nothing is loaded from it, let alone written back.
   if (!CompleteInterruptedRebuild(CatalogPath, IndexPath)) {
@@ -377,6 +380,10 @@ int OpenFilesAndIndex(bool locked) {
     gData = FileOpenReadWrite(CatalogPath);
     if (gData == kNoFile) gData = FileOpenRead(CatalogPath);
     if (gData == kNoFile) gDataKnown = false;
+  }
+  if (!gDataKnown && !mayLoad) {
+    CloseBoth();
+    return -1;
   }
   if (!gDataKnown) {
     FreeIndexBlock();
@@ -397,6 +404,10 @@ int OpenFilesAndIndex(bool locked) {
     gIndex = OpenOrCreate(IndexPath);
     reopened = gIndex != kNoFile;
     if (reopened && IndexBlock && !ChangedSinceLoad()) return 1;
+  }
+  if (!mayLoad) {
+    CloseBoth();
+    return -1;
   }
   if (!reopened) {
     FileClose(gIndex);
@@ -432,8 +443,10 @@ int OpenCatalogFiles() {
   }
   // An index that still matches the files needs no lock to be used; anything else (a first
   // load, another program's change, an unfinished rebuild) is done under the lock (rule 6).
-  if (IndexBlock && gDataKnown && gIndexKnown && !ChangedSinceLoad() && !FileExists(PendingIndexPath(IndexPath)))
-    return OpenFilesAndIndex(false);
+  if (IndexBlock && gDataKnown && gIndexKnown && !ChangedSinceLoad() && !FileExists(PendingIndexPath(IndexPath))) {
+    const int opened = OpenFilesAndIndex(false, false);
+    if (opened >= 0) return opened;
+  }
   CatalogLock lock(CatalogPath);
   if (lock.busy()) {
     CloseBoth();
@@ -570,9 +583,13 @@ std::uint32_t PrepareRecord(const char* description, MemHandle thumbnail, std::u
 int CommitRecordWrite(const RecordWritePlan& plan, const std::vector<std::uint8_t>& bytes, std::uint32_t dataEnd) {
   // The loaded index as it was, to put back when the operation fails (rule 5).
   const std::vector<std::uint8_t> saved(MemLock(IndexBlock).begin(), MemLock(IndexBlock).end());
+  // Whatever part of the record reached the data file past its old end (a disk that filled
+  // up during the write) is cut off again: no index file refers to it.
   auto fail = [&]() {
     if (MemSize(IndexBlock) != saved.size()) MemReAlloc(IndexBlock, saved.size());
     std::copy(saved.begin(), saved.end(), MemLock(IndexBlock).begin());
+    if (FileLength(gData) > static_cast<long long>(dataEnd) && ::ftruncate(gData, static_cast<off_t>(dataEnd)) == 0)
+      CatalogSync(gData);
     return 0;
   };
   std::vector<IndexEntry> entries = LoadedEntries();

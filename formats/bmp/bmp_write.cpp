@@ -29,7 +29,7 @@ int BmpWrite(const std::string& fileName, MemHandle dib) {
   auto size = static_cast<std::uint32_t>(block.size());
   BitmapInfoHeader h = ReadInfoHeader(block);
 
-  ScopedFile file(FileCreate(fileName));
+  OutputFile file(fileName);
   if (!file.ok()) return 0;
   SetFormatName(WriteFormatName(h.biCompression));
   StatusShowFormat(dib);
@@ -40,5 +40,5 @@ int BmpWrite(const std::string& fileName, MemHandle dib) {
   bool ok = FileWrite(file.get(), fileHeader, kFileHeaderSize) == kFileHeaderSize;
   ok = ok && WriteHuge(file.get(), block.data(), size) == size;
   MemUnlock(dib);
-  return ok ? 1 : 0;
+  return ok && file.keep() ? 1 : 0;
 }

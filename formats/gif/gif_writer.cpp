@@ -216,8 +216,7 @@ int GifWrite(const std::string& fileName, MemHandle dib) {
   enc->out.push_back(kGifBlockTerminator);
   enc->out.push_back(kGifTrailer);
   enc->Flush();
-  if (enc->writeFailed) return 0;
-  file.keep();
+  if (enc->writeFailed || !file.keep()) return 0;
   SetFormatName(kGif87a);
   return 1;
 }

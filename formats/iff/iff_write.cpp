@@ -93,6 +93,5 @@ int IffWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
     }
   }
   if (!file.flush(out)) return 0;
-  file.keep();
-  return 1;
+  return file.keep() ? 1 : 0;
 }

@@ -109,6 +109,5 @@ int PcxWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
     }
   }
   if (!file.flush(out)) return 0;
-  file.keep();
-  return 1;
+  return file.keep() ? 1 : 0;
 }

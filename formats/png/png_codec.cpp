@@ -247,6 +247,5 @@ int PngWrite(const std::string& fileName, MemHandle dib, std::uint16_t) {
   PngWriteState s;
   s.file = &file;
   if (!s.ok() || !WriteRows(s, src, palette.data(), int(palette.size()))) return 0;
-  file.keep();
-  return s.cancelled ? 0 : 1;
+  return file.keep() && !s.cancelled ? 1 : 0;
 }

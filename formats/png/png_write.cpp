@@ -76,6 +76,5 @@ bool WritePngRgb(const std::string& path, std::uint32_t width, std::uint32_t hei
   png_infop info = png_create_info_struct(png);
   bool written = info && WriteRows(png, info, &out, width, height, rows.data(), chunks.data(), int(chunks.size()));
   png_destroy_write_struct(&png, info ? &info : nullptr);
-  if (written) out.keep();
-  return written;
+  return written && out.keep();
 }

@@ -133,6 +133,5 @@ int TgaWrite(const std::string& fileName, MemHandle dib, std::uint16_t saveFlags
     }
   }
   if (!file.flush(out)) return 0;
-  file.keep();
-  return 1;
+  return file.keep() ? 1 : 0;
 }

@@ -131,6 +131,5 @@ int TiffWrite(const std::string& fileName, MemHandle dib) {
     if (!file.write(row.data(), row.size())) return 0;
     StatusProgress(j, H);
   }
-  file.keep();
-  return 1;
+  return file.keep() ? 1 : 0;
 }

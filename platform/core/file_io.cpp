@@ -8,10 +8,13 @@
 #include <filesystem>
 
 namespace {
+// Mode bits of a file the program makes (less what the user's umask takes away).
+constexpr mode_t kNewFileMode = 0644;
+
 FileHandle OpenWith(const std::string& path, int flags) {
   int fd;
   do {
-    fd = ::open(path.c_str(), flags | O_CLOEXEC, 0644);
+    fd = ::open(path.c_str(), flags | O_CLOEXEC, kNewFileMode);
   } while (fd < 0 && errno == EINTR);
   return fd < 0 ? kNoFile : fd;
 }
@@ -112,12 +115,76 @@ bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data)
   return FileWrite(f.get(), data.data(), data.size()) == static_cast<long long>(data.size());
 }
 
-OutputFile::OutputFile(const std::string& path) : path_(path), file_(FileCreate(path)) {}
+namespace {
+constexpr const char* kSaveTempPrefix = ".kavelund-save-";
+
+void SyncFolder(const std::string& path) {
+  int fd = ::open(std::filesystem::path(path).parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+}  // namespace
+
+OutputFile::OutputFile(const std::string& path) : path_(path) {
+  struct stat st;
+  bool exists = ::stat(path.c_str(), &st) == 0;
+  if (exists && !S_ISREG(st.st_mode)) {  // a device, pipe or the like: written where it is
+    file_ = FileCreate(path);
+    return;
+  }
+  if (exists && ::access(path.c_str(), W_OK) != 0) return;  // a file the user may not change
+  struct stat link;
+  if (::lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    std::error_code ec;
+    std::filesystem::path target = std::filesystem::canonical(path, ec);
+    if (!ec) path_ = target.string();
+  }
+  std::filesystem::path folder = std::filesystem::path(path_).parent_path();
+  std::string tmpl = (folder.empty() ? std::string(".") : folder.string()) + "/" + kSaveTempPrefix + "XXXXXX";
+  int fd = ::mkostemp(tmpl.data(), O_CLOEXEC);
+  if (fd < 0) {
+    // A folder that takes no new file: only the file itself can be written.
+    if (errno == EACCES || errno == EPERM || errno == EROFS) {
+      file_ = FileCreate(path_);
+      removeUnlessKept_ = file_ != kNoFile;
+    }
+    return;
+  }
+  // The mode of the file it replaces, or what a new file would get (the temporary file is
+  // made for the owner alone).
+  mode_t mode = st.st_mode & 07777;
+  if (!exists) {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = kNewFileMode & ~mask;
+  }
+  ::fchmod(fd, mode);
+  temp_ = tmpl;
+  file_ = fd;
+}
 
 OutputFile::~OutputFile() {
-  if (file_ == kNoFile) return;
-  FileClose(file_);
-  if (!keep_ && FileExists(path_)) FileDelete(path_);
+  if (file_ != kNoFile) FileClose(file_);
+  if (kept_) return;
+  if (!temp_.empty()) ::unlink(temp_.c_str());
+  else if (removeUnlessKept_) ::unlink(path_.c_str());
+}
+
+bool OutputFile::keep() {
+  if (file_ == kNoFile) return false;
+  kept_ = true;
+  if (temp_.empty()) return true;  // written in place
+  bool ok = ::fsync(file_) == 0;
+  ok = ::close(file_) == 0 && ok;
+  file_ = kNoFile;
+  ok = ok && ::rename(temp_.c_str(), path_.c_str()) == 0;
+  if (!ok) {
+    ::unlink(temp_.c_str());
+    return false;
+  }
+  SyncFolder(path_);
+  return true;
 }
 
 bool OutputFile::write(const void* data, std::size_t count) {

@@ -33,10 +33,14 @@ std::string FileFullName(const std::string& path);  // absolute, normalised; pat
 bool ReadWholeFile(const std::string& path, std::vector<std::uint8_t>& out);
 bool WriteWholeFile(const std::string& path, std::span<const std::uint8_t> data);
 
-// The file a writer makes. It is created (or truncated) when the object is made; unless the
-// writer calls keep(), the file is closed and removed when the object goes away, so a writer
-// that fails part-way leaves no half-written file behind. Only a regular file is removed: a
-// device or other special file named as the target is never unlinked.
+// The file a writer makes. The bytes go to a new temporary file in the target's folder,
+// and keep() renames it over the target: until then a file already at the target stays as
+// it was, so a writer that fails part-way (a full disk, a read error, a bug) leaves neither
+// a half-written file nor a damaged original, and the temporary file is removed when the
+// object goes away. A target that is a symbolic link is replaced where the link points. A
+// device or other special file named as the target is written directly and never
+// unlinked; so is a file in a folder where no new file can be made (its old bytes are then
+// gone once the writer starts).
 class OutputFile {
  public:
   explicit OutputFile(const std::string& path);
@@ -49,13 +53,17 @@ class OutputFile {
   bool write(const void* data, std::size_t count);
   // Writes the buffered bytes and empties the buffer; false when they were not all written.
   bool flush(std::vector<std::uint8_t>& buffer);
-  // The file stays as it is now (the writer finished, or stopped on purpose).
-  void keep() { keep_ = true; }
+  // The file as written so far becomes the target (the writer finished, or stopped on
+  // purpose): flushed to disk and renamed into place. False when that failed; the target is
+  // then as it was before and the temporary file is gone.
+  bool keep();
 
  private:
-  std::string path_;
-  FileHandle file_;
-  bool keep_ = false;
+  std::string path_;  // the target
+  std::string temp_;  // the file written, when it is not the target itself
+  FileHandle file_ = kNoFile;
+  bool removeUnlessKept_ = false;  // a regular file written in place
+  bool kept_ = false;
 };
 
 // Closes its file when the scope ends, on every path.

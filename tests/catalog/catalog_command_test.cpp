@@ -118,6 +118,25 @@ TEST_F(CatalogCommandTest, ListShowAndSearch) {
   EXPECT_NE(Cli("--catalog Holidays show NONE.GIF").second, 0);
 }
 
+// A rebuild stopped between its renames: check names that state instead of reporting the
+// stale entries of the old index, and the next command that opens the catalog finishes it.
+TEST_F(CatalogCommandTest, CheckNamesAnInterruptedRebuild) {
+  ASSERT_EQ(Cli("--catalog Holidays uncatalog beach.gif").second, 0);  // space for the rebuild to take back
+  CloseCatalogFiles(0, 1);
+  const std::vector<std::uint8_t> oldIndex = IndexBytes();
+  ASSERT_EQ(Cli("--file " + dataPath_ + " rebuild").second, 0);
+  std::filesystem::rename(indexPath_, PendingIndexPath(indexPath_));
+  WriteIndex(oldIndex);
+  auto [report, code] = Cli("--file " + dataPath_ + " check");
+  EXPECT_EQ(code, 0) << report;
+  EXPECT_EQ(report, "interrupted rebuild, finished at next open\nno problems\n");
+  EXPECT_EQ(Cli("--file " + dataPath_ + " records").first.substr(0, 9), "HILL.BMP\t");
+  auto [after, code2] = Cli("--file " + dataPath_ + " check");
+  EXPECT_EQ(code2, 0) << after;
+  EXPECT_EQ(after, "no problems\n");
+  EXPECT_FALSE(std::filesystem::exists(PendingIndexPath(indexPath_)));
+}
+
 TEST_F(CatalogCommandTest, UncatalogCheckAndRebuild) {
   auto [ok, rc] = Cli("--file " + dataPath_ + " check");
   EXPECT_EQ(rc, 0) << ok;

@@ -46,6 +46,9 @@ struct FaultCase {
   std::string target;           // record the operation changes ("" none)
   TestRecord after;             // target's content after success (when target is kept)
   bool targetRemoved = false;   // success removes the target
+  // The record goes past the end of the data file: a failure leaves both files byte for
+  // byte as they were (no part of the record is left behind).
+  bool appends = false;
 };
 
 class CatalogFaultTest : public CatalogTest {
@@ -113,10 +116,15 @@ class CatalogFaultTest : public CatalogTest {
     int run = 0;
     for (long fault = 1;; ++fault) {
       Setup(++run, c.freeC);
+      const std::vector<std::uint8_t> data = DataBytes(), index = IndexBytes();
       SetCatalogFault(fault);
       int result = c.op();
       long steps = CatalogStepCount();
       SetCatalogFault(0);
+      if (c.appends && result != 1) {
+        EXPECT_TRUE(DataBytes() == data) << c.what << ", failing step " << fault << ": data file changed";
+        EXPECT_TRUE(IndexBytes() == index) << c.what << ", failing step " << fault << ": index file changed";
+      }
       CheckAfter(c, result, fault);
       if (steps < fault) {
         EXPECT_EQ(result, 1) << c.what << ": ran without reaching the fault but failed";
@@ -148,7 +156,7 @@ TEST_F(CatalogFaultTest, EveryWriteStepOfEveryOperationCanFail) {
   std::vector<FaultCase> cases;
   {
     TestRecord n = Changed("NEW.GIF", 50, 300);
-    cases.push_back({"new record at the end", false, [n] { return PutRecord(n); }, n.name, n});
+    cases.push_back({"new record at the end", false, [n] { return PutRecord(n); }, n.name, n, false, true});
   }
   {
     TestRecord n = Changed("NEW.GIF", 10, 100);  // fits C's freed slot
@@ -164,7 +172,7 @@ TEST_F(CatalogFaultTest, EveryWriteStepOfEveryOperationCanFail) {
   }
   {
     TestRecord e = Changed("E.BMP", 900, 5000);
-    cases.push_back({"grow to the end", false, [e] { return PutRecord(e); }, e.name, e});
+    cases.push_back({"grow to the end", false, [e] { return PutRecord(e); }, e.name, e, false, true});
   }
   {
     cases.push_back({"uncatalog", false,

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -23,7 +24,9 @@
 #include "platform/core/memory.h"
 #include "shell/messages.h"
 #include "tests/catalog/catalog_fixture.h"
+#include "tests/catalog/ui/catalog_window_worker.h"
 #include "tests/support/reference_tools.h"
+#include "tests/support/sharing_worker.h"
 
 namespace {
 
@@ -31,35 +34,17 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 const std::string kCli = std::string(KV_BINARY_DIR) + "/kavelund-cli";
+// The UI test program, which plays a window program when started with the worker flag.
+const std::string kWindowProgram = std::string(KV_BINARY_DIR) + "/tests/kvui_tests";
 
-// Version seq of a record written by a worker: lengths vary so that rewrites grow out of
-// their slots, shrink, and reuse the slots others freed.
+// Version seq of a record written by a routine worker.
 TestRecord Version(const std::string& name, int seq) {
   TestRecord r;
   r.name = name;
   r.title = std::to_string(seq);
-  const std::size_t length = static_cast<std::size_t>((seq * 7919 + static_cast<int>(name.size()) * 31) % 900);
-  r.description = name + " version " + std::to_string(seq) + std::string(length, static_cast<char>('a' + seq % 26));
+  r.description = VersionDescription(name, seq);
   r.thumbBytes = static_cast<std::size_t>(40 + (seq * 104729) % 600);
   return r;
-}
-
-// What a worker left: name -> last finished version (-1: uncatalogued).
-using Outcome = std::map<std::string, int>;
-
-void WriteOutcome(const std::string& path, const Outcome& o, long ops, long refused) {
-  std::ofstream out(path);
-  out << ops << ' ' << refused << '\n';
-  for (const auto& [name, seq] : o) out << name << ' ' << seq << '\n';
-}
-
-bool ReadOutcome(const std::string& path, Outcome& o, long& ops, long& refused) {
-  std::ifstream in(path);
-  if (!(in >> ops >> refused)) return false;
-  std::string name;
-  int seq;
-  while (in >> name >> seq) o[name] = seq;
-  return true;
 }
 
 // A child process's fresh start on the catalog, with its messages in a log of its own.
@@ -79,7 +64,7 @@ void StartChild(const std::string& dataPath, const std::string& log) {
                                 Clock::time_point deadline, const std::string& outcomePath) {
   StartChild(dataPath, outcomePath + ".log");
   std::mt19937 rng(seed);
-  Outcome state;
+  WorkerOutcome state;
   long ops = 0, refused = 0;
   int seq = 0;
   while (Clock::now() < deadline) {
@@ -98,7 +83,7 @@ void StartChild(const std::string& dataPath, const std::string& log) {
     }
     ++ops;
   }
-  WriteOutcome(outcomePath, state, ops, refused);
+  WriteWorkerOutcome(outcomePath, state, ops, refused);
   _exit(0);
 }
 
@@ -107,7 +92,7 @@ void StartChild(const std::string& dataPath, const std::string& log) {
 [[noreturn]] void CliWorker(const std::string& dataPath, const std::string& folder, unsigned seed,
                             Clock::time_point deadline, const std::string& outcomePath) {
   std::mt19937 rng(seed);
-  Outcome state;
+  WorkerOutcome state;
   long ops = 0, refused = 0;
   const std::string out = outcomePath + ".out";
   while (Clock::now() < deadline) {
@@ -137,7 +122,7 @@ void StartChild(const std::string& dataPath, const std::string& log) {
       }
     }
   }
-  WriteOutcome(outcomePath, state, ops, refused);
+  WriteWorkerOutcome(outcomePath, state, ops, refused);
   _exit(0);
 }
 
@@ -164,29 +149,50 @@ class CatalogSharingTest : public CatalogTest {
   bool hadIni_ = false;
 };
 
+// Routine workers, window programs (kvui_tests playing one, where the window program is
+// built) and kavelund-cli processes write one catalog at once for a few seconds.
 TEST_F(CatalogSharingTest, ProcessesWritingAtOnceLoseNothing) {
   if (!fs::exists(kCli)) GTEST_SKIP() << "kavelund-cli not built";
-  const int kRoutineWorkers = 3, kCliWorkers = 2;
-  for (int c = 0; c < kCliWorkers; ++c) {
-    const std::string folder = dir_ + "/pics" + std::to_string(c);
-    fs::create_directories(folder);
-    for (int i = 0; i < 20; ++i)
-      WriteBmp(folder + "/C" + std::to_string(c) + "F" + std::to_string(i) + ".BMP", 8 + i, 6 + c, 10, 20, 30);
+  enum Kind { kRoutine, kWindow, kCli_ };
+  auto KindName = [](Kind k) { return k == kRoutine ? "routines" : k == kCli_ ? "kavelund-cli" : "window"; };
+  std::vector<Kind> workers = {kRoutine, kCli_, kCli_};
+  if (KV_WITH_UI) {
+    ASSERT_TRUE(fs::exists(kWindowProgram)) << kWindowProgram << " is not built: no window program can take part";
+    workers.insert(workers.end(), {kWindow, kWindow, kWindow});
+  } else {
+    workers.insert(workers.end(), {kRoutine, kRoutine});
+  }
+  // Each window program and kavelund-cli works on pictures of its own.
+  auto folderOf = [&](std::size_t w) { return dir_ + "/pics" + std::to_string(w); };
+  for (std::size_t w = 0; w < workers.size(); ++w) {
+    if (workers[w] == kRoutine) continue;
+    fs::create_directories(folderOf(w));
+    const int count = workers[w] == kCli_ ? 20 : 40;
+    for (int i = 0; i < count; ++i) {
+      const char* tag = workers[w] == kCli_ ? "F" : "V";
+      WriteBmp(folderOf(w) + "/C" + std::to_string(w) + tag + std::to_string(i) + ".BMP", 8 + i, 6 + int(w), 10, 20, 30);
+    }
   }
   CloseCatalogFiles(0, 1);
-  const Clock::time_point deadline = Clock::now() + std::chrono::seconds(8);
+  const auto runFor = std::chrono::seconds(8);
+  const Clock::time_point deadline = Clock::now() + runFor;
   std::vector<pid_t> children;
   std::vector<std::string> outcomes;
-  for (int w = 0; w < kRoutineWorkers + kCliWorkers; ++w) {
+  for (std::size_t w = 0; w < workers.size(); ++w) {
     const std::string outcome = dir_ + "/outcome" + std::to_string(w);
     outcomes.push_back(outcome);
+    const unsigned seed = 17u + static_cast<unsigned>(w);
     pid_t pid = fork();
     ASSERT_GE(pid, 0);
     if (pid == 0) {
-      if (w < kRoutineWorkers)
-        RoutineWorker(dataPath_, "W" + std::to_string(w) + "R", 17u + static_cast<unsigned>(w), deadline, outcome);
-      CliWorker(dataPath_, dir_ + "/pics" + std::to_string(w - kRoutineWorkers), 29u + static_cast<unsigned>(w),
-                deadline, outcome);
+      if (workers[w] == kRoutine) RoutineWorker(dataPath_, "W" + std::to_string(w) + "R", seed, deadline, outcome);
+      if (workers[w] == kCli_) CliWorker(dataPath_, folderOf(w), seed, deadline, outcome);
+      StartChild(dataPath_, outcome + ".log");
+      const std::string ms = std::to_string(std::chrono::duration_cast<std::chrono::milliseconds>(runFor).count());
+      const std::string seedText = std::to_string(seed);
+      ::execl(kWindowProgram.c_str(), kWindowProgram.c_str(), kCatalogWindowWorkerFlag, dataPath_.c_str(),
+              folderOf(w).c_str(), seedText.c_str(), ms.c_str(), outcome.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
     }
     children.push_back(pid);
   }
@@ -200,13 +206,17 @@ TEST_F(CatalogSharingTest, ProcessesWritingAtOnceLoseNothing) {
   EXPECT_TRUE(CatalogFilesPass(dataPath_, indexPath_));
   Reload();
   int present = 0;
-  for (int w = 0; w < kRoutineWorkers + kCliWorkers; ++w) {
-    SCOPED_TRACE("worker " + std::to_string(w));
-    Outcome o;
+  for (std::size_t w = 0; w < workers.size(); ++w) {
+    SCOPED_TRACE("worker " + std::to_string(w) + " (" + KindName(workers[w]) + ")");
+    WorkerOutcome o;
     long ops = 0, refused = 0;
-    ASSERT_TRUE(ReadOutcome(outcomes[w], o, ops, refused));
-    // Each worker got through a good part of its loop: the others did not shut it out.
-    EXPECT_GT(ops, w < kRoutineWorkers ? 100 : 20) << refused << " refused";
+    ASSERT_TRUE(ReadWorkerOutcome(outcomes[w], o, ops, refused));
+    std::printf("worker %zu (%s): %ld operations, %ld of them refused\n", w, KindName(workers[w]), ops, refused);
+    // Each worker got through a good part of its loop: the others did not shut it out. (A
+    // window program's operation loads a picture and runs a dialog: it does the fewest,
+    // about 60 to 90 here, several times fewer in a sanitizer build.)
+    const long least = workers[w] == kRoutine ? 100 : workers[w] == kCli_ ? 20 : 10;
+    EXPECT_GT(ops, least) << refused << " refused";
     for (const auto& [name, seq] : o) {
       StoredRecord got;
       if (seq < 0) {
@@ -214,11 +224,16 @@ TEST_F(CatalogSharingTest, ProcessesWritingAtOnceLoseNothing) {
         continue;
       }
       ++present;
-      if (w < kRoutineWorkers) {
+      if (workers[w] == kRoutine) {
         EXPECT_TRUE(Holds(name, Version(name, seq))) << name << " version " << seq;
-      } else {
-        ASSERT_TRUE(GetRecord(name, got)) << name << " was catalogued";
-        EXPECT_EQ(GetRecordText(got.fixed.data(), kRecPrimaryPath), dir_ + "/pics" + std::to_string(w - kRoutineWorkers));
+        continue;
+      }
+      ASSERT_TRUE(GetRecord(name, got)) << name << " was catalogued";
+      EXPECT_EQ(GetRecordText(got.fixed.data(), kRecPrimaryPath), folderOf(w));
+      if (workers[w] == kWindow) {
+        EXPECT_EQ(got.title, std::to_string(seq)) << name;
+        EXPECT_EQ(got.description, VersionDescription(name, seq)) << name;
+        EXPECT_FALSE(got.thumb.empty()) << name << " has no thumbnail";
       }
     }
   }

@@ -265,6 +265,37 @@ TEST_F(CatalogImageTest, ACatalogInUseKeepsTheDialogAndWhatWasTyped) {
   EXPECT_EQ(DialogsEndedByDriver(), 0);
 }
 
+// Retry in that message, once the other program is done, writes what was typed and ends
+// the dialog; while the other keeps the catalog, Retry asks again.
+TEST_F(CatalogImageTest, RetryInTheInUseMessageWritesOnceTheOtherProgramIsDone) {
+  const std::string pic = Picture("fixed/pics/retry.bmp", 16, 16, 0x0000FF);
+  ASSERT_TRUE(Load(pic));
+  SetCatalogLockWait(50);
+  FileLock other;
+  std::vector<SeenBox> seen(2);
+  OnNextDialog([&](WindowHandle dlg) {
+    TypeText(dlg, IDC_CATIMG_TITLE, "Typed, then retried");
+    ASSERT_EQ(other.Take(CatalogPath, 0, false), LockOutcome::Locked);
+    AnswerNextBox(3, &seen[0]);  // Retry while the other still has it
+    OnNextDialog([&](WindowHandle box) {
+      seen[1] = SeenBox{GetWindowTitle(box), GetDialogItemText(box, 103)};
+      other.Release();
+      PressButton(box, 3);
+    });
+    PressButton(dlg, 1);
+  });
+  std::string path = pic;
+  EXPECT_EQ(RunCatalogImage(main_, "Catalog an Image", kCatalogCurrentImage, path), 1);
+  SetCatalogLockWait(kCatalogLockWaitMs);
+  for (const SeenBox& box : seen) EXPECT_EQ(box.text, "Catalog is in use by another program");
+  EXPECT_TRUE(reports_.empty()) << reports_.front();
+  StoredFields f;
+  ASSERT_TRUE(Get("retry.bmp", f));
+  EXPECT_EQ(f.title, "Typed, then retried");
+  EXPECT_EQ(ActiveCount(), 1);
+  EXPECT_EQ(CheckProblems(), "");
+}
+
 TEST_F(CatalogImageTest, ANameTooLongForTheRecordIsRefusedNotCut) {
   const std::string pic = Picture("fixed/pics/holiday-by-the-sea.bmp", 8, 8, 0);
   ASSERT_TRUE(Load(pic));

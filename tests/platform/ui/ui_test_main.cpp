@@ -1,15 +1,18 @@
 // Entry point of the UI tests: the Qt application runs offscreen, messages show the window
 // program's dialogs, and modal dialogs that a test does not handle end by themselves instead
-// of waiting for a user.
+// of waiting for a user. Started with --catalog-window-worker, the program plays the window
+// program in the catalog sharing test instead of running the tests.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/ui/app.h"
 #include "platform/ui/test_driver.h"
 #include "shell/ui/message_dialogs.h"
 #include "tests/support/temp_dir.h"
+#include "tests/catalog/ui/catalog_window_worker.h"
 
 // The system's font configuration library keeps a cache it never frees; under the leak
 // checker of sanitizer builds that is not a leak of ours.
@@ -29,5 +32,6 @@ int main(int argc, char** argv) {
   AppInit(argc, argv);
   StartTestDriver();
   InstallMessageDialogs();
+  if (argc > 1 && std::strcmp(argv[1], kCatalogWindowWorkerFlag) == 0) return RunCatalogWindowWorker(argc - 2, argv + 2);
   return RUN_ALL_TESTS();
 }

@@ -30,6 +30,7 @@
 #include "shell/ui/main_window.h"
 #include "shell/ui/message_dialogs.h"
 #include "shell/ui/startup.h"
+#include "tests/shell/ui/main_window_session.h"
 #include "tests/support/reference_tools.h"
 
 namespace {
@@ -52,7 +53,6 @@ void RestoreEnv(const char* name, const std::string& old, bool had) {
 class FileCommandsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("KAVELUND_RESOURCES", KV_SOURCE_DIR "/resources", 1);
     home_ = CurrentDirectory();
     dir_ = fs::canonical(MakeTempDir("filecmds")).string();
     SetEnv("KAVELUND_INI", dir_ + "/win.ini", oldIni_, hadIni_);
@@ -62,36 +62,16 @@ class FileCommandsTest : public ::testing::Test {
     fs::create_directories(dir_ + "/floppy");
     ProfileWriteString("Kavelund", "Volume1", dir_ + "/floppy,removable,PHOTOS1");
     SetCatalogPaths(dir_ + "/Test.cat");
-    previous_ = SetMessagePresenter(nullptr);
-    SetMessagePresenter(previous_);
-    InstallMessageDialogs();
-    ASSERT_TRUE(RegisterKavelundClasses());
-    RegisterProgramParts();
-    HelpFilePath = BuildHelpPath(ModuleFileName());
-    ClearImage();
-    endedBefore_ = DialogsEndedByDriver();
-    oldEnd_ = EndMessageLoop;
-    EndMessageLoop = [](int) {};  // closing the window must not end the tests' loop
-    window_ = CreateMainWindow(SHOW_NORMAL);
-    ASSERT_NE(window_, 0u);
-    ProcessPendingMessages();
+    ASSERT_TRUE(session_.Open());
+    window_ = session_.window();
     ASSERT_EQ(ChangeDirectory(dir_ + "/PICS"), 1);
     LoadPicture(dir_ + "/PICS/A.BMP");
   }
   void TearDown() override {
-    ImageModified = 0;
-    ClearImage();
-    CurrentFileName.clear();
-    if (IsAppWindow(window_)) DestroyAppWindow(window_);
-    ProcessPendingMessages();
-    EndMessageLoop = oldEnd_;
-    CloseCatalogFiles(0, 1);
-    SetMessagePresenter(previous_);
+    session_.Close();
     ChangeDirectory(home_);
     RestoreEnv("KAVELUND_INI", oldIni_, hadIni_);
     RestoreEnv("XDG_DATA_HOME", oldXdg_, hadXdg_);
-    EXPECT_EQ(ClearDialogHandlers(), 0) << "a dialog that was expected did not open";
-    EXPECT_EQ(DialogsEndedByDriver(), endedBefore_) << "a dialog was left open";
     fs::remove_all(dir_);
   }
   void LoadPicture(const std::string& path) {
@@ -161,10 +141,8 @@ class FileCommandsTest : public ::testing::Test {
   }
   std::string dir_, home_, oldIni_, oldXdg_;
   bool hadIni_ = false, hadXdg_ = false;
+  MainWindowSession session_;
   WindowHandle window_ = 0;
-  const MessagePresenter* previous_ = nullptr;
-  int endedBefore_ = 0;
-  void (*oldEnd_)(int) = nullptr;
 };
 
 TEST_F(FileCommandsTest, MoveAndCopyFromTheMenuKeepTheCatalogInStep) {
