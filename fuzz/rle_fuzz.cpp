@@ -63,8 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::int32_t bw = std::int32_t(GetU32LE(data + 18)), bh = std::int32_t(GetU32LE(data + 22));
     if (bw > 0 && bh != 0 && off < size) {
       w = bw > 128 ? 128 : bw;
-      bh = bh < 0 ? -bh : bh;
-      h = bh > 128 || bh < 0 ? 128 : bh;
+      // A top-down height is negative; its size is taken in 64 bits, since the most
+      // negative 32-bit value has no 32-bit negation.
+      const std::int64_t rows = bh < 0 ? -std::int64_t{bh} : std::int64_t{bh};
+      h = rows > 128 ? 128 : int(rows);
       stream = in.subspan(off);
     }
   }
