@@ -66,12 +66,8 @@ void ConvertRow(const DibLayout& d, const std::uint8_t* src, std::uint32_t* out)
     case 8:
       for (int x = 0; x < d.width; ++x) out[x] = d.colors[src[x]];
       break;
-    case 4:
-      for (int x = 0; x < d.width; ++x)
-        out[x] = d.colors[(x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4)];
-      break;
-    default:
-      for (int x = 0; x < d.width; ++x) out[x] = d.colors[(src[x >> 3] >> (7 - (x & 7))) & 1];
+    default:  // 4 and 1 bits
+      for (int x = 0; x < d.width; ++x) out[x] = d.colors[PackedIndex(src, d.bitCount, std::size_t(x))];
       break;
   }
 }
@@ -454,11 +450,8 @@ void ExpandRowTo24(const DibLayout& d, const BgrTable& bgr, const std::uint8_t* 
       put(w - 1, src[w - 1]);
       break;
     }
-    case 4:
-      for (int x = 0; x < w; ++x) put(x, (x & 1) ? (src[x >> 1] & 0x0F) : (src[x >> 1] >> 4));
-      break;
-    default:
-      for (int x = 0; x < w; ++x) put(x, (src[x >> 3] >> (7 - (x & 7))) & 1);
+    default:  // 4 and 1 bits
+      for (int x = 0; x < w; ++x) put(x, PackedIndex(src, d.bitCount, std::size_t(x)));
       break;
   }
 }
